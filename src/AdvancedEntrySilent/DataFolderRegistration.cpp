@@ -1,0 +1,18 @@
+#include "DataFolderRegistration.h"
+
+#include "CRegistry2.h"
+#include "CommonDocuments.h"
+
+namespace DataFolderRegistration {
+
+void Run(HWND owner)
+{
+    char folder[MAX_PATH];
+    if (!SilentConfiguration::CommonDocumentsFolder(owner, folder))
+        return;
+    CRegistry2 registry;
+    registry.CreatePath(HKEY_LOCAL_MACHINE, kKeyPath);
+    registry.SetKeyValue(HKEY_LOCAL_MACHINE, kKeyPath, kValueName, folder);
+}
+
+}  // namespace DataFolderRegistration

@@ -1,0 +1,22 @@
+// The plug-in's exports, undecorated through AdvancedEntrySilent.def.
+// Both are __cdecl (the caller removes the argument), return 1 on every path
+// and let no exception escape.
+#pragma once
+
+#include "HostFunctionTable.h"
+
+#include <windows.h>
+
+extern "C" {
+
+// Ordinal 1. Silent configuration from the installer's command line: hands
+// the installer the application's data folder and, for a `path=` option,
+// writes "index.dat" there. A null table, or a null slot 5 or 10, calls nothing.
+int __cdecl AdvancedEntry(HostFunctionTable* table);
+
+// Ordinal 2. Stores Windows' common documents folder as the REG_SZ value
+// "DataFolder" under HKEY_LOCAL_MACHINE\SOFTWARE\Varnholt\Quenby, creating
+// the key. `owner` goes to the folder query as its owner window.
+int __cdecl EntryPoint0(HWND owner);
+
+}  // extern "C"

@@ -1,0 +1,19 @@
+// The `path` option of the installer's command line. Portable C++.
+#pragma once
+
+#include <string>
+
+namespace SilentConfiguration {
+
+// Returns the material path that the command line sets, or "" when none does.
+// The command line is cut at blanks outside double quotes; the first argument
+// (the installer's own path) is skipped; every later argument that splits at
+// "=" into exactly the two pieces "path" (letter case significant) and a value
+// sets the material path, the last one winning (an empty value clears it).
+// The value is kept byte for byte: quotes stay, nothing is trimmed, and a '*'
+// anywhere in the command line comes out as a blank.
+//   "\"C:\\setup.exe\" path=\"D:\\My Material\" x=1"  -> "\"D:\\My Material\""
+//   "setup.exe path=D:\\a=b"                           -> ""
+std::string MaterialPath(const std::string& commandLine);
+
+}  // namespace SilentConfiguration

@@ -1,0 +1,97 @@
+#include "Options.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace InstallerHost {
+
+const char* const kUsage =
+    "usage: installer-host [options] EXPORT\n"
+    "Plays the installer: loads the plug-in, calls EXPORT and reports what happened.\n"
+    "  EXPORT                 AdvancedEntry, EntryPoint0, or #N for export ordinal N\n"
+    "  --dll PATH             the plug-in (default: AdvancedEntrySilent.dll beside this program)\n"
+    "  --var NAME=VALUE       answer GetHostVariable(NAME) with VALUE\n"
+    "  --var-file NAME=FILE   answer with the bytes of FILE (for values no command line can carry)\n"
+    "  --null NAME            answer GetHostVariable(NAME) with null (so is every name not given)\n"
+    "  --create-folder        PassDataFolder creates the folder it is handed, as installers do\n"
+    "  --null-table           call AdvancedEntry with a null table\n"
+    "  --empty-slot N         leave slot N (5 or 10) of the table null\n";
+
+namespace {
+
+bool ReadWholeFile(const char* path, std::string& content)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return false;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        content.append(buffer, got);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+bool SplitAssignment(const std::string& argument, std::string& name, std::string& value)
+{
+    const std::size_t at = argument.find('=');
+    if (at == std::string::npos || at == 0)
+        return false;
+    name = argument.substr(0, at);
+    value = argument.substr(at + 1);
+    return true;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--dll" && hasValue) {
+            options.dllPath = argv[++i];
+        } else if ((argument == "--var" || argument == "--var-file") && hasValue) {
+            std::string name, value;
+            if (!SplitAssignment(argv[++i], name, value)) {
+                error = argument + " wants NAME=VALUE, got: " + argv[i];
+                return false;
+            }
+            if (argument == "--var-file") {
+                std::string content;
+                if (!ReadWholeFile(value.c_str(), content)) {
+                    error = "cannot read " + value;
+                    return false;
+                }
+                value = std::move(content);
+            }
+            options.variables[name] = std::move(value);
+        } else if (argument == "--null" && hasValue) {
+            options.variables[argv[++i]] = std::nullopt;
+        } else if (argument == "--create-folder") {
+            options.createFolder = true;
+        } else if (argument == "--null-table") {
+            options.nullTable = true;
+        } else if (argument == "--empty-slot" && hasValue) {
+            const std::string slot = argv[++i];
+            if (slot != "5" && slot != "10") {
+                error = "--empty-slot takes 5 or 10, got: " + slot;
+                return false;
+            }
+            options.emptySlots.push_back(slot == "5" ? 5 : 10);
+        } else if (!argument.empty() && argument[0] != '-' && options.exportName.empty()) {
+            options.exportName = argument;
+        } else {
+            error = "unexpected argument: " + argument;
+            return false;
+        }
+    }
+    if (options.exportName.empty()) {
+        error = "no export named";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace InstallerHost

@@ -1,0 +1,25 @@
+// The stand-in's command line.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace InstallerHost {
+
+struct Options {
+    std::string dllPath;                                     // empty: the default beside the program
+    std::string exportName;                                  // "AdvancedEntry", "EntryPoint0" or "#<ordinal>"
+    std::map<std::string, std::optional<std::string>> variables;  // nullopt: answered with null
+    bool createFolder = false;
+    bool nullTable = false;
+    std::vector<int> emptySlots;                             // 5 and/or 10
+};
+
+// Parses argv[1..]. Returns false and sets `error` on a usage error.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+
+extern const char* const kUsage;
+
+}  // namespace InstallerHost
