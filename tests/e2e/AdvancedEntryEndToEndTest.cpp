@@ -1,0 +1,365 @@
+// AdvancedEntry through the real DLL, driven by the installer stand-in as an
+// installer would drive it: by name and by ordinal.
+#include "Report.h"
+#include "RunProgram.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TestSupport::QuoteArgument;
+using TestSupport::RunProgram;
+
+std::string CommonDocuments()
+{
+    char path[MAX_PATH] = {};
+    EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    return path;
+}
+
+std::optional<std::string> ReadBytes(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, got);
+    std::fclose(file);
+    return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+bool Exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The lines of the stand-in's report that tell what the plug-in did.
+std::vector<std::string> Calls(const std::string& output)
+{
+    std::vector<std::string> calls;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("asked ", 0) == 0 || line.rfind("handed ", 0) == 0 || line.rfind("result: ", 0) == 0)
+            calls.push_back(line);
+    }
+    return calls;
+}
+
+std::string Asked(const std::string& name, const std::optional<std::string>& answer)
+{
+    return "asked [" + name + "]: " + (answer ? InstallerHost::Visible(*answer) : std::string("null"));
+}
+
+// One call of the plug-in through the stand-in. The command line travels in
+// a file, so that it reaches the plug-in byte for byte whatever its length.
+struct Installer {
+    std::optional<std::string> commandLine;
+    std::optional<std::string> appName;
+    bool createFolder = false;
+    std::vector<std::string> extra;
+
+    TestSupport::ProgramRun Call(const std::string& exportName) const
+    {
+        const std::string folder = TestSupport::ProgramFolder();
+        std::string line = QuoteArgument(folder + "installer-host.exe");
+        if (commandLine) {
+            const std::string file = folder + "e2e-command-line.txt";
+            WriteBytes(file, *commandLine);
+            line += " --var-file " + QuoteArgument("<InstallerCommandLine>=" + file);
+        }
+        if (appName)
+            line += " --var " + QuoteArgument("<AppNameForDLL>=" + *appName);
+        if (createFolder)
+            line += " --create-folder";
+        for (const std::string& argument : extra)
+            line += " " + argument;
+        line += " " + QuoteArgument(exportName);
+        return RunProgram(line);
+    }
+};
+
+class AdvancedEntryEndToEnd : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        documents_ = CommonDocuments();
+        app_ = std::string("e2e-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : app_)
+            if (c == '/')
+                c = '-';
+        dataFolder_ = documents_ + "\\" + app_;
+        RemoveDataFolder();
+    }
+    void TearDown() override { RemoveDataFolder(); }
+
+    void RemoveDataFolder()
+    {
+        const std::string file = dataFolder_ + "\\index.dat";
+        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(file.c_str());
+        RemoveDirectoryA(file.c_str());
+        RemoveDirectoryA(dataFolder_.c_str());
+        DeleteFileA(dataFolder_.c_str());
+    }
+
+    std::string IndexFile() const { return dataFolder_ + "\\index.dat"; }
+
+    TestSupport::ProgramRun CallWith(const std::string& commandLine, bool createFolder = true) const
+    {
+        Installer installer;
+        installer.commandLine = commandLine;
+        installer.appName = app_;
+        installer.createFolder = createFolder;
+        return installer.Call(GetParam());
+    }
+
+    // The calls a run with both variables given makes, in order.
+    std::vector<std::string> HandedCalls(const std::string& commandLine) const
+    {
+        return {Asked("<InstallerCommandLine>", commandLine), Asked("<AppNameForDLL>", app_),
+                "handed data folder: " + InstallerHost::Visible(dataFolder_), "result: 1"};
+    }
+
+    std::string documents_;
+    std::string app_;
+    std::string dataFolder_;
+};
+
+std::string IndexBytes(const std::string& materialPath)
+{
+    return "CLIENTMODE\t1\r\nMATERIALPATH\t" + materialPath + "\r\n";
+}
+
+TEST_P(AdvancedEntryEndToEnd, WritesIndexFileByteForByte)
+{
+    struct Case {
+        const char* commandLine;
+        const char* materialPath;
+    };
+    const Case cases[] = {
+        {R"("C:\Setup\setup.exe" path="D:\Course Material" other=2)", R"("D:\Course Material")"},
+        {R"(setup.exe path=D:\One path=D:\Two)", R"(D:\Two)"},
+        {R"(setup.exe path=D:\A*B)", R"(D:\A B)"},
+        {"setup.exe path=D:\\A\tB", "D:\\A\tB"},
+        {"setup.exe path=\xC4rger", "\xC4rger"},
+        {R"(setup.exe path="D:\My Material)", R"("D:\My Material)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        RemoveDataFolder();
+        const TestSupport::ProgramRun run = CallWith(c.commandLine);
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_EQ(Calls(run.output), HandedCalls(c.commandLine)) << run.output;
+        EXPECT_EQ(ReadBytes(IndexFile()), IndexBytes(c.materialPath));
+    }
+}
+
+TEST_P(AdvancedEntryEndToEnd, HandsTheFolderButWritesNoFileWithoutMaterialPath)
+{
+    for (const char* commandLine : {"", "setup.exe", R"(path=D:\First)", R"(setup.exe path=D:\M path=)",
+                                    R"(setup.exe PATH=D:\M "path=D:\N" path=D:\a=b)"}) {
+        SCOPED_TRACE(commandLine);
+        const TestSupport::ProgramRun run = CallWith(commandLine);
+        EXPECT_EQ(Calls(run.output), HandedCalls(commandLine)) << run.output;
+        EXPECT_FALSE(Exists(IndexFile()));
+    }
+}
+
+TEST_P(AdvancedEntryEndToEnd, ReplacesAnExistingIndexFileWhole)
+{
+    ASSERT_TRUE(CreateDirectoryA(dataFolder_.c_str(), nullptr));
+    WriteBytes(IndexFile(), std::string(1000, 'x') + "\r\nOTHER\tkept?\r\n");
+    CallWith("setup.exe path=D:\\New");
+    EXPECT_EQ(ReadBytes(IndexFile()), IndexBytes("D:\\New"));
+}
+
+TEST_P(AdvancedEntryEndToEnd, CallWithoutMaterialPathLeavesAnEarlierFile)
+{
+    ASSERT_TRUE(CreateDirectoryA(dataFolder_.c_str(), nullptr));
+    WriteBytes(IndexFile(), "earlier");
+    CallWith("setup.exe other=1");
+    EXPECT_EQ(ReadBytes(IndexFile()), std::string("earlier"));
+}
+
+TEST_P(AdvancedEntryEndToEnd, MissingDataFolderGetsNoFile)
+{
+    const TestSupport::ProgramRun run = CallWith("setup.exe path=D:\\M", /*createFolder=*/false);
+    EXPECT_EQ(Calls(run.output), HandedCalls("setup.exe path=D:\\M")) << run.output;
+    EXPECT_FALSE(Exists(dataFolder_));
+}
+
+TEST_P(AdvancedEntryEndToEnd, DataFolderThatIsAFileGetsNoFile)
+{
+    WriteBytes(dataFolder_, "a file");
+    const TestSupport::ProgramRun run = CallWith("setup.exe path=D:\\M", /*createFolder=*/false);
+    EXPECT_EQ(Calls(run.output), HandedCalls("setup.exe path=D:\\M")) << run.output;
+    EXPECT_EQ(ReadBytes(dataFolder_), std::string("a file"));
+}
+
+TEST_P(AdvancedEntryEndToEnd, LongestCommandLine)
+{
+    // 32,767 characters, the most a Windows command line holds.
+    const std::string head = "setup.exe path=";
+    const std::string value(32767 - head.size(), 'v');
+    const TestSupport::ProgramRun run = CallWith(head + value);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(ReadBytes(IndexFile()), IndexBytes(value));
+}
+
+TEST_P(AdvancedEntryEndToEnd, NullCommandLineAsksBothAndDoesNothingElse)
+{
+    Installer installer;
+    installer.appName = app_;
+    installer.createFolder = true;
+    const TestSupport::ProgramRun run = installer.Call(GetParam());
+    const std::vector<std::string> expected = {Asked("<InstallerCommandLine>", std::nullopt),
+                                               Asked("<AppNameForDLL>", app_), "result: 1"};
+    EXPECT_EQ(Calls(run.output), expected) << run.output;
+    EXPECT_FALSE(Exists(dataFolder_));
+}
+
+TEST_P(AdvancedEntryEndToEnd, NullAppNameHandsNoFolderAndWritesNothing)
+{
+    Installer installer;
+    installer.commandLine = "setup.exe path=D:\\M";
+    installer.createFolder = true;
+    const TestSupport::ProgramRun run = installer.Call(GetParam());
+    const std::vector<std::string> expected = {Asked("<InstallerCommandLine>", installer.commandLine),
+                                               Asked("<AppNameForDLL>", std::nullopt), "result: 1"};
+    EXPECT_EQ(Calls(run.output), expected) << run.output;
+}
+
+TEST_P(AdvancedEntryEndToEnd, NullTableOrSlotCallsNothing)
+{
+    for (const char* fault : {"--null-table", "--empty-slot 5", "--empty-slot 10"}) {
+        SCOPED_TRACE(fault);
+        Installer installer;
+        installer.commandLine = "setup.exe path=D:\\M";
+        installer.appName = app_;
+        installer.createFolder = true;
+        installer.extra = {fault};
+        const TestSupport::ProgramRun run = installer.Call(GetParam());
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_EQ(Calls(run.output), std::vector<std::string>{"result: 1"}) << run.output;
+        EXPECT_FALSE(Exists(dataFolder_));
+    }
+}
+
+TEST_P(AdvancedEntryEndToEnd, EmptyAppNameWritesIntoTheDocumentsFolder)
+{
+    const std::string file = documents_ + "\\index.dat";
+    DeleteFileA(file.c_str());
+    Installer installer;
+    installer.commandLine = "setup.exe path=D:\\M";
+    installer.appName = "";
+    const TestSupport::ProgramRun run = installer.Call(GetParam());
+    // The data folder ends in a backslash; the file path has two in a row.
+    EXPECT_NE(run.output.find("handed data folder: [" + documents_ + "\\]"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadBytes(file), IndexBytes("D:\\M"));
+    DeleteFileA(file.c_str());
+}
+
+TEST_P(AdvancedEntryEndToEnd, FilePathPastMaxPathIsNotOpened)
+{
+    // A data folder that exists but leaves no room for "\index.dat" in
+    // MAX_PATH. Made through the long-path form of the wide API.
+    const std::string longApp(MAX_PATH - documents_.size() - 6, 'n');
+    const std::string folder = documents_ + "\\" + longApp;
+    const std::wstring wideFolder = L"\\\\?\\" + std::wstring(folder.begin(), folder.end());
+    ASSERT_TRUE(CreateDirectoryW(wideFolder.c_str(), nullptr)) << GetLastError();
+    Installer installer;
+    installer.commandLine = "setup.exe path=D:\\M";
+    installer.appName = longApp;
+    const TestSupport::ProgramRun run = installer.Call(GetParam());
+    EXPECT_NE(run.output.find("handed data folder: [" + folder + "]"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("result: 1"), std::string::npos) << run.output;
+    const std::wstring wideFile = wideFolder + L"\\index.dat";
+    EXPECT_EQ(GetFileAttributesW(wideFile.c_str()), INVALID_FILE_ATTRIBUTES);
+    DeleteFileW(wideFile.c_str());
+    RemoveDirectoryW(wideFolder.c_str());
+}
+
+// Points "Common Documents" at a folder that does not exist, which makes the
+// folder query fail, and puts the setting back afterwards.
+class CommonDocumentsRedirect {
+public:
+    CommonDocumentsRedirect()
+    {
+        LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key_);
+        EXPECT_EQ(result, ERROR_SUCCESS);
+        if (result != ERROR_SUCCESS)
+            return;
+        DWORD size = sizeof saved_;
+        had_ = RegQueryValueExA(key_, kValue, nullptr, &savedType_, saved_, &size) == ERROR_SUCCESS;
+        savedSize_ = size;
+        const char missing[] = "C:\\no-such-folder\\Documents";
+        result = RegSetValueExA(key_, kValue, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(missing), sizeof missing);
+        EXPECT_EQ(result, ERROR_SUCCESS);
+    }
+    ~CommonDocumentsRedirect()
+    {
+        if (!key_)
+            return;
+        if (had_)
+            RegSetValueExA(key_, kValue, 0, savedType_, saved_, savedSize_);
+        else
+            RegDeleteValueA(key_, kValue);
+        RegCloseKey(key_);
+    }
+    CommonDocumentsRedirect(const CommonDocumentsRedirect&) = delete;
+    CommonDocumentsRedirect& operator=(const CommonDocumentsRedirect&) = delete;
+
+private:
+    static constexpr const char* kKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    static constexpr const char* kValue = "Common Documents";
+    HKEY key_ = nullptr;
+    bool had_ = false;
+    DWORD savedType_ = 0;
+    BYTE saved_[1024] = {};
+    DWORD savedSize_ = 0;
+};
+
+TEST_P(AdvancedEntryEndToEnd, FailingFolderQueryHandsNoFolderAndWritesNothing)
+{
+    const std::string commandLine = "setup.exe path=D:\\M";
+    TestSupport::ProgramRun run;
+    {
+        CommonDocumentsRedirect redirect;
+        char path[MAX_PATH] = "untouched";
+        ASSERT_TRUE(FAILED(SHGetFolderPathA(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path)));
+        run = CallWith(commandLine);
+    }
+    const std::vector<std::string> expected = {Asked("<InstallerCommandLine>", commandLine),
+                                               Asked("<AppNameForDLL>", app_), "result: 1"};
+    EXPECT_EQ(Calls(run.output), expected) << run.output;
+    EXPECT_EQ(CommonDocuments(), documents_);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByNameAndOrdinal, AdvancedEntryEndToEnd, ::testing::Values("AdvancedEntry", "#1"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return param.index == 0 ? std::string("ByName") : std::string("ByOrdinal");
+                         });
+
+}  // namespace
