@@ -1,0 +1,223 @@
+// The exports under faults, through the real DLL loaded into this process:
+// a configuration file that cannot be opened, and long runs of calls that
+// must leave the stack, the handle table and the heap as they found them.
+#include "RunProgram.h"
+#include "StackProbe.h"
+
+#include <windows.h>
+#include <psapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef int(__cdecl* AdvancedEntryFn)(HostFunctionTable*);
+
+std::string CommonDocuments()
+{
+    char path[MAX_PATH] = {};
+    EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    return path;
+}
+
+std::optional<std::string> ReadBytes(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, got);
+    std::fclose(file);
+    return bytes;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    return std::fclose(file) == 0;
+}
+
+// Handles this process holds, counted from the system's handle table
+// (GetProcessHandleCount is a stub under Wine).
+long HandleCount()
+{
+    typedef LONG(WINAPI * QueryFn)(ULONG, PVOID, ULONG, PULONG);
+    struct Entry {
+        ULONG ownerPid;
+        BYTE objectType;
+        BYTE flags;
+        USHORT handle;
+        PVOID object;
+        ULONG access;
+    };
+    const auto query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query)
+        return -1;
+    const ULONG kSystemHandleInformation = 16;
+    std::vector<BYTE> buffer(1 << 16);
+    for (;;) {
+        ULONG needed = 0;
+        const LONG status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        if (status == 0)
+            break;
+        if (buffer.size() > (1u << 26))
+            return -1;
+        buffer.resize(buffer.size() * 2);
+    }
+    const ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
+    const Entry* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG_PTR));
+    const ULONG self = GetCurrentProcessId();
+    long mine = 0;
+    for (ULONG i = 0; i < count; ++i)
+        if (entries[i].ownerPid == self)
+            ++mine;
+    return mine;
+}
+
+SIZE_T PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    return counters.PrivateUsage;
+}
+
+class ExportFaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plugin_ = LoadLibraryA((TestSupport::ProgramFolder() + "AdvancedEntrySilent.dll").c_str());
+        ASSERT_NE(plugin_, nullptr);
+        advancedEntry_ = GetProcAddress(plugin_, "AdvancedEntry");
+        entryPoint0_ = GetProcAddress(plugin_, "EntryPoint0");
+        ASSERT_NE(advancedEntry_, nullptr);
+        ASSERT_NE(entryPoint0_, nullptr);
+        app_ = std::string("faults-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder_ = CommonDocuments() + "\\" + app_;
+        Clean();
+        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+        StackProbe::SetVariable("<InstallerCommandLine>", "setup.exe path=D:\\Material");
+        StackProbe::SetVariable("<AppNameForDLL>", app_.c_str());
+    }
+    void TearDown() override
+    {
+        Clean();
+        if (plugin_)
+            FreeLibrary(plugin_);
+    }
+    void Clean()
+    {
+        const std::string file = IndexFile();
+        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(file.c_str());
+        RemoveDirectoryA(file.c_str());
+        RemoveDirectoryA(folder_.c_str());
+    }
+    std::string IndexFile() const { return folder_ + "\\index.dat"; }
+
+    // One AdvancedEntry call through the probing table; checks the stack.
+    void CallAdvancedEntry()
+    {
+        std::vector<unsigned> entries;
+        StackProbe::Reset();
+        HostFunctionTable table = StackProbe::ProbingTable();
+        int delta = -1;
+        const int result = StackProbe::CallCdecl(reinterpret_cast<void*>(advancedEntry_), &table, &delta);
+        ASSERT_EQ(result, 1);
+        ASSERT_EQ(delta, 0);
+        entries = StackProbe::EntryStackPointers();
+        ASSERT_EQ(entries.size(), 3u);
+        ASSERT_TRUE(entries[0] == entries[1] && entries[1] == entries[2]);
+    }
+
+    void CallEntryPoint0()
+    {
+        int delta = -1;
+        ASSERT_EQ(StackProbe::CallCdecl(reinterpret_cast<void*>(entryPoint0_), nullptr, &delta), 1);
+        ASSERT_EQ(delta, 0);
+    }
+
+    HMODULE plugin_ = nullptr;
+    FARPROC advancedEntry_ = nullptr;
+    FARPROC entryPoint0_ = nullptr;
+    std::string app_;
+    std::string folder_;
+};
+
+const char kEarlier[] = "earlier content\r\n";
+
+TEST_F(ExportFaults, ReadOnlyIndexFileIsLeftAsItWas)
+{
+    ASSERT_TRUE(WriteBytes(IndexFile(), kEarlier));
+    ASSERT_TRUE(SetFileAttributesA(IndexFile().c_str(), FILE_ATTRIBUTE_READONLY));
+    // Windows refuses to open a read-only file for writing. Wine maps the
+    // attribute to the file's Unix permissions, which do not bind root.
+    HANDLE probe = CreateFileA(IndexFile().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        GTEST_SKIP() << "this platform opens read-only files for writing (Wine running as root)";
+    }
+    CallAdvancedEntry();
+    EXPECT_EQ(ReadBytes(IndexFile()), std::string(kEarlier));
+}
+
+TEST_F(ExportFaults, IndexFileHeldOpenWithoutSharingIsLeftAsItWas)
+{
+    ASSERT_TRUE(WriteBytes(IndexFile(), kEarlier));
+    HANDLE held = CreateFileA(IndexFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    CallAdvancedEntry();
+    CloseHandle(held);
+    EXPECT_EQ(ReadBytes(IndexFile()), std::string(kEarlier));
+}
+
+TEST_F(ExportFaults, FolderNamedIndexFileStaysAFolder)
+{
+    ASSERT_TRUE(CreateDirectoryA(IndexFile().c_str(), nullptr));
+    CallAdvancedEntry();
+    const DWORD attributes = GetFileAttributesA(IndexFile().c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(ExportFaults, ManyCallsLeaveNoHandleOrMemoryBehind)
+{
+    // Warm up first: the runtime and Wine allocate on first use.
+    for (int i = 0; i < 100; ++i) {
+        CallAdvancedEntry();
+        CallEntryPoint0();
+    }
+    const long handlesBefore = HandleCount();
+    ASSERT_GT(handlesBefore, 0) << "the handle table cannot be read";
+    const SIZE_T memoryBefore = PrivateBytes();
+    for (int i = 0; i < 10000; ++i) {
+        CallAdvancedEntry();
+        if (HasFatalFailure())
+            return;
+    }
+    for (int i = 0; i < 10000; ++i) {
+        CallEntryPoint0();
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_EQ(HandleCount(), handlesBefore);
+    // A leak of even 16 bytes a call would show as 320 KB.
+    const SIZE_T memoryAfter = PrivateBytes();
+    EXPECT_LT(memoryAfter, memoryBefore + 256 * 1024) << memoryBefore << " -> " << memoryAfter;
+    EXPECT_EQ(ReadBytes(IndexFile()), std::string("CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Material\r\n"));
+}
+
+}  // namespace
