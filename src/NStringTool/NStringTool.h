@@ -7,6 +7,7 @@
 // an allocation failure (std::bad_alloc) reaches the caller.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,112 @@ int Split(std::string text, std::vector<std::string>* list, char separator, char
 //   "f(a (b e)) x" with ' ', '(' and ')'  -> "fa b e", "x"
 //   "a) b (e d"                            -> "a", "b", "e", "d"
 int Split(std::string text, std::vector<std::string>* list, char separator, char opening, char closing);
+
+// ---- Trimming --------------------------------------------------------------
+// A set is a NUL-terminated byte string (never null); its members are the
+// bytes before the NUL, so a NUL in the text is never a member. Only the ends
+// of a text are touched; characters in the middle stay.
+
+// Strips the bytes of `set` from both ends. A text of set bytes only, or the
+// empty text, gives ""; the empty set gives the text unchanged.
+//   Trim("  ab  ", " ")   -> "ab"        Trim("xxaxbxx", "x") -> "axb"
+//   Trim("   ", " ")      -> ""
+std::string Trim(std::string text, const char* set);
+
+// Keeps the span from the first to the last byte that is in `set` (the wanted
+// bytes); unwanted bytes inside the span stay. No wanted byte, or the empty
+// set, gives "".
+//   TrimValid("--12a34--", "0123456789") -> "12a34"
+//   TrimValid("abc", "0123456789")       -> ""
+std::string TrimValid(std::string text, const char* set);
+
+// The list forms replace every entry by its trimmed form, in place: no entry
+// is added, removed or moved (one that trims to nothing stays as ""). Return
+// the number of entries.
+//   {"  a ", "   ", "b"} with " " -> {"a", "", "b"}, returns 3
+int Trim(std::vector<std::string>& list, const char* set);
+int TrimValid(std::vector<std::string>& list, const char* set);
+
+// True for the blanks, space (0x20) and tab (0x09), only; CR, LF, VT, FF and
+// NUL are not blanks.
+bool IsSpace(char c);
+
+// Strips blanks from both ends. Unlike Trim, a text of blanks only comes back
+// unchanged, not emptied.
+//   RemoveBlanks(" \tab ") -> "ab"      RemoveBlanks("   ") -> "   "
+std::string RemoveBlanks(const std::string& text);
+
+// ---- Shortening ------------------------------------------------------------
+
+// Keeps the first `limit` bytes and appends `suffix` when the text has at
+// least `limit` bytes (a text of exactly `limit` bytes gets the suffix too);
+// otherwise returns a copy of the text. The limit is read as unsigned, so a
+// negative limit always gives the copy. The cut may fall inside a multi-byte
+// character.
+//   Shorten("abcdef", "~", 3) -> "abc~"   Shorten("abc", "~", 3) -> "abc~"
+//   Shorten("ab", "~", 3)     -> "ab"     Shorten("", "~", 0)    -> "~"
+std::string Shorten(const std::string& text, std::string suffix, int limit);
+
+// As Shorten, counting UTF-8 characters by their lead bytes (00-7F: 1 byte,
+// C0-DF: 2, E0-EF: 3, F0-F7: 4; any other byte counts as a character of one
+// byte) and cutting only between characters. Continuation bytes are not
+// checked. A last character cut short by the end of the text counts as one
+// character. The empty text, or a limit below 1, gives a copy of the text.
+//   ShortenUtf8("a\xE2\x82\xAC" "b", "~", 2) -> "a\xE2\x82\xAC~"
+//   ShortenUtf8("\xC3\xA4", "~", 2)          -> "\xC3\xA4" (one character only)
+//   ShortenUtf8("abc\xE2", "~", 4)           -> "abc\xE2~"
+std::string ShortenUtf8(const std::string& text, std::string suffix, int limit);
+
+// ---- Substrings and comparison ---------------------------------------------
+
+// The bytes before the last '.'; a copy of the text when it has none. Path
+// separators play no part.
+//   "a.b.c" -> "a.b"   ".x" -> ""   "noext" -> "noext"   "dir.d\\file" -> "dir"
+std::string RemoveExtension(const std::string& text);
+
+// The bytes before the last `mark` (any byte, NUL included); a copy of the
+// text when the mark does not occur.
+//   Cut("a/b/c", '/') -> "a/b"   Cut("/a", '/') -> ""   Cut("abc", '/') -> "abc"
+std::string Cut(const std::string& text, char mark);
+
+// The text without its first `count` bytes. The count is read as unsigned;
+// throws std::out_of_range when it exceeds the length (any negative count).
+//   First("abcdef", 2) -> "cdef"   First("abcdef", 6) -> ""   First("abc", 4) throws
+std::string First(const std::string& text, int count);
+
+// The last `count` bytes of the text. The count is read as unsigned; throws
+// std::out_of_range when it exceeds the length (any negative count).
+//   Last("abcdef", 2) -> "ef"   Last("abcdef", 0) -> ""   Last("abc", -1) throws
+std::string Last(const std::string& text, int count);
+
+// True when `left` sorts before `right` or equals it. Each string ends at its
+// first NUL (or at its end); bytes are compared as signed 8-bit numbers, with
+// no case folding, and a string sorts after every longer string that begins
+// with it. `flag` has no effect.
+//   ("abc", "abd") -> true   ("abc", "ab") -> true   ("ab", "abc") -> false
+//   ("B", "a") -> true       ("\xE4", "a") -> true   ("", "") -> true
+bool CompareStrings(const std::string& left, const std::string& right, bool flag);
+
+// Returns a copy of the text, byte for byte.
+//   FilterUmlaut("A\xE4") -> "A\xE4"
+std::string FilterUmlaut(const std::string& text);
+
+// Does nothing: the buffer is neither read nor written, whatever the flag.
+void RemoveUmlaut(char* buffer, bool flag);
+
+// ---- Line reading ----------------------------------------------------------
+
+// Reads one line into `*line` (emptied first). A LF ends the line and is not
+// stored; every CR is dropped wherever it stands; every other byte, NUL
+// included, is kept. Returns 1 in every case.
+// The stream is left exactly as reading one character at a time with get()
+// would leave it: after a LF it stays good (eof is not set, even when nothing
+// follows); on meeting the end of the file it has eof and fail set. A stream
+// that cannot deliver a character for another reason (never opened, already
+// failed, a read error) ends the call at once with fail set. A caller tells the
+// end of the file by the stream's eof(), not by the line.
+//   "ab\r\ncd" -> "ab" (good), then "cd" (eof, fail)
+//   "ab\n"     -> "ab" (good), then "" (eof, fail)
+int ReadLine(std::ifstream& stream, std::string* line);
 
 }  // namespace NStringTool

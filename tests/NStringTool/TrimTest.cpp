@@ -1,0 +1,141 @@
+#include "NStringTool.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using List = std::vector<std::string>;
+
+struct SetCase {
+    std::string text;
+    const char* set;
+    std::string expected;
+};
+
+TEST(Trim, StripsSetBytesFromBothEndsOnly)
+{
+    const SetCase cases[] = {
+        {"  ab  ", " ", "ab"},
+        {"a  b", " ", "a  b"},
+        {"   ", " ", ""},
+        {"", " ", ""},
+        {" \t ab\t ", " \t", "ab"},
+        {"xxaxbxx", "x", "axb"},
+        {"xyyxaxy", "yxxy", "a"},  // order and repetition in the set do not matter
+        {"  ab  ", "", "  ab  "},  // empty set: nothing to strip
+        {"", "", ""},
+        {std::string("\0a\0", 3), " ", std::string("\0a\0", 3)},  // NUL is never a member
+        {"\xff" "a\xff", "\xff", "a"},
+        {"a", "a", ""},
+        {"ba", "a", "b"},
+        {"ab", "a", "b"},
+    };
+    for (const SetCase& c : cases) {
+        SCOPED_TRACE("[" + c.text + "] set [" + c.set + "]");
+        EXPECT_EQ(NStringTool::Trim(c.text, c.set), c.expected);
+    }
+}
+
+TEST(TrimValid, KeepsTheSpanFromTheFirstToTheLastWantedByte)
+{
+    const char* const digits = "0123456789";
+    const SetCase cases[] = {
+        {"--12a34--", digits, "12a34"},
+        {"abc", digits, ""},
+        {"7", digits, "7"},
+        {"", digits, ""},
+        {"a7", digits, "7"},
+        {"7a", digits, "7"},
+        {"1--2", digits, "1--2"},
+        {"abc", "", ""},  // empty set: nothing is wanted
+        {"", "", ""},
+        {std::string("\0" "5\0", 3), digits, "5"},
+    };
+    for (const SetCase& c : cases) {
+        SCOPED_TRACE("[" + c.text + "] set [" + c.set + "]");
+        EXPECT_EQ(NStringTool::TrimValid(c.text, c.set), c.expected);
+    }
+}
+
+TEST(TrimList, TrimsEveryEntryInPlaceAndKeepsEmptyOnes)
+{
+    List list = {"  a ", "   ", "b", ""};
+    EXPECT_EQ(NStringTool::Trim(list, " "), 4);
+    EXPECT_EQ(list, (List{"a", "", "b", ""}));
+
+    List empty;
+    EXPECT_EQ(NStringTool::Trim(empty, " "), 0);
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST(TrimValidList, CutsEveryEntryToItsWantedSpanInPlace)
+{
+    List list = {"--12a34--", "abc", "7"};
+    EXPECT_EQ(NStringTool::TrimValid(list, "0123456789"), 3);
+    EXPECT_EQ(list, (List{"12a34", "", "7"}));
+
+    List empty;
+    EXPECT_EQ(NStringTool::TrimValid(empty, "0123456789"), 0);
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST(IsSpace, OnlySpaceAndTabAreBlanks)
+{
+    EXPECT_TRUE(NStringTool::IsSpace(' '));
+    EXPECT_TRUE(NStringTool::IsSpace('\t'));
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        if (c == ' ' || c == '\t')
+            continue;
+        SCOPED_TRACE(b);
+        EXPECT_FALSE(NStringTool::IsSpace(c));
+    }
+}
+
+TEST(RemoveBlanks, StripsBlanksFromBothEnds)
+{
+    struct Case {
+        std::string text, expected;
+    };
+    const Case cases[] = {
+        {"  ab  ", "ab"},
+        {"ab ", "ab"},
+        {" ab", "ab"},
+        {" a ", "a"},
+        {"\tab", "ab"},
+        {" \t a b\t \t", "a b"},
+        {"ab", "ab"},
+        {"a  b", "a  b"},
+        {"", ""},
+        {"\r\nab\n", "\r\nab\n"},  // CR and LF are not blanks
+        {std::string(" \0 ", 3), std::string("\0", 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("[" + c.text + "]");
+        const std::string before = c.text;
+        EXPECT_EQ(NStringTool::RemoveBlanks(c.text), c.expected);
+        EXPECT_EQ(c.text, before);
+    }
+}
+
+TEST(RemoveBlanks, TextOfBlanksOnlyComesBackUnchangedWhereTrimEmptiesIt)
+{
+    for (const std::string text : {" ", "   ", "\t\t", " \t "}) {
+        SCOPED_TRACE("[" + text + "]");
+        EXPECT_EQ(NStringTool::RemoveBlanks(text), text);
+        EXPECT_EQ(NStringTool::Trim(text, " \t"), "");
+    }
+}
+
+TEST(RemoveBlanks, AgreesWithTrimOnTextsHoldingANonBlank)
+{
+    for (const std::string text : {" a", "a ", "\ta b\t", " \t.\t ", "x"}) {
+        SCOPED_TRACE("[" + text + "]");
+        EXPECT_EQ(NStringTool::RemoveBlanks(text), NStringTool::Trim(text, " \t"));
+    }
+}
+
+}  // namespace
