@@ -15,7 +15,8 @@ const char* const kUsage =
     "  --null NAME            answer GetHostVariable(NAME) with null (so is every name not given)\n"
     "  --create-folder        PassDataFolder creates the folder it is handed, as installers do\n"
     "  --null-table           call AdvancedEntry with a null table\n"
-    "  --empty-slot N         leave slot N (5 or 10) of the table null\n";
+    "  --empty-slot N         leave slot N (5 or 10) of the table null\n"
+    "Exit code 0 once the export was called; 2 usage, 3 the DLL did not load, 4 no such export.\n";
 
 namespace {
 
@@ -50,6 +51,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            return true;
+        }
         if (argument == "--dll" && hasValue) {
             options.dllPath = argv[++i];
         } else if ((argument == "--var" || argument == "--var-file") && hasValue) {

@@ -15,6 +15,7 @@ struct Options {
     bool createFolder = false;
     bool nullTable = false;
     std::vector<int> emptySlots;                             // 5 and/or 10
+    bool help = false;
 };
 
 // Parses argv[1..]. Returns false and sets `error` on a usage error.

@@ -142,6 +142,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "installer-host: %s\n%s", error.c_str(), InstallerHost::kUsage);
         return 2;
     }
+    if (g_options.help) {
+        std::fputs(InstallerHost::kUsage, stdout);
+        return 0;
+    }
     // A plug-in that fails must not make Windows show a dialog: this program
     // never opens a window.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
