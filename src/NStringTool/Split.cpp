@@ -26,6 +26,50 @@ void AppendRestored(std::vector<std::string>* list, const std::string& text,
         std::replace(piece.begin(), piece.end(), kPlaceholder, separator);
 }
 
+// Grows the list's capacity so that `more` entries fit, by at least doubling
+// it: repeated calls on one list stay linear, and the entries are moved at
+// most once per call instead of once per doubling.
+void MakeRoom(std::vector<std::string>* list, std::size_t more)
+{
+    const std::size_t needed = list->size() + more;
+    if (needed > list->capacity())
+        list->reserve(std::max(needed, 2 * list->capacity()));
+}
+
+std::size_t CountByte(const char* data, std::size_t size, char c)
+{
+    return static_cast<std::size_t>(std::count(data, data + size, c));
+}
+
+// Walks the cuts of the quote-aware form: calls cut(position) for every
+// separator that ends a piece, in order. A separator cuts outside quotes;
+// inside, only a quote byte matters. The scan jumps from one byte of interest
+// to the next with memchr, keeping the next quote's position at hand.
+template <typename Cut>
+void ForEachQuotedCut(const char* data, std::size_t size, char separator, char quote, Cut cut)
+{
+    const char* const end = data + size;
+    auto find = [end](const char* from, char c, const char* limit) {
+        const void* hit = std::memchr(from, c, static_cast<std::size_t>(limit - from));
+        return hit ? static_cast<const char*>(hit) : limit;
+    };
+    const char* at = data;
+    const char* nextQuote = find(at, quote, end);
+    for (;;) {
+        // Outside quotes: every separator before the next quote cuts.
+        for (const char* hit; (hit = find(at, separator, nextQuote)) != nextQuote; at = hit + 1)
+            cut(static_cast<std::size_t>(hit - data));
+        if (nextQuote == end)
+            return;
+        // Inside quotes up to the closing quote, or to the end when unmatched.
+        const char* closing = find(nextQuote + 1, quote, end);
+        if (closing == end)
+            return;
+        at = closing + 1;
+        nextQuote = find(at, quote, end);
+    }
+}
+
 }  // namespace
 
 bool Split(std::string text, std::string& first, std::string& second, char separator)
@@ -42,46 +86,50 @@ int Split(std::string text, std::vector<std::string>* list, char separator)
 {
     const char* const data = text.data();
     const std::size_t size = text.size();
+    MakeRoom(list, CountByte(data, size, separator) + 1);
     std::size_t start = 0;
     while (const void* hit = std::memchr(data + start, separator, size - start)) {
         const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
         list->emplace_back(data + start, at - start);
         start = at + 1;
     }
-    list->emplace_back(data + start, size - start);
+    if (start == 0)
+        list->push_back(std::move(text));  // no separator: the text is the piece
+    else
+        list->emplace_back(data + start, size - start);
     return ListSize(list);
 }
 
-// One pass over the text gives the same pieces as marking protected separators
-// with '*' in a working copy, cutting the copy at the separator and restoring
-// '*' in the new pieces: a byte cuts when it is the separator and either the
-// flag is outside, or it is the quote itself, or the separator is '*' (a
-// marked separator then still cuts).
+// Gives the same pieces as marking protected separators with '*' in a working
+// copy, cutting the copy at the separator and restoring '*' in the new pieces:
+// a separator cuts outside quotes; a quote byte equal to the separator always
+// cuts (the plain form's pieces); with '*' as the separator a marked separator
+// cuts too (again the plain form's pieces). Every other piece is a slice of
+// the text with each '*' turned into the separator.
 int Split(std::string text, std::vector<std::string>* list, char separator, char quote)
 {
-    const bool placeholderCuts = separator == kPlaceholder;
-    const std::size_t size = text.size();
-    bool inside = false;
-    bool hasPlaceholder = false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = text[i];
-        if (c == kPlaceholder)
-            hasPlaceholder = true;
-        bool cuts;
-        if (c == quote) {
-            inside = !inside;
-            cuts = c == separator;
-        } else {
-            cuts = c == separator && (!inside || placeholderCuts);
-        }
-        if (cuts) {
-            AppendRestored(list, text, start, i, hasPlaceholder && !placeholderCuts, separator);
-            start = i + 1;
-            hasPlaceholder = false;
-        }
+    if (quote == separator || separator == kPlaceholder) {
+        const std::size_t before = list->size();
+        const int result = Split(std::move(text), list, separator);
+        if (separator != kPlaceholder)
+            for (std::size_t i = before; i < list->size(); ++i)
+                std::replace((*list)[i].begin(), (*list)[i].end(), kPlaceholder, separator);
+        return result;
     }
-    AppendRestored(list, text, start, size, hasPlaceholder && !placeholderCuts, separator);
+
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t cuts = 0;
+    ForEachQuotedCut(data, size, separator, quote, [&cuts](std::size_t) { ++cuts; });
+    MakeRoom(list, cuts + 1);
+
+    const bool restore = std::memchr(data, kPlaceholder, size) != nullptr;
+    std::size_t start = 0;
+    ForEachQuotedCut(data, size, separator, quote, [&](std::size_t at) {
+        AppendRestored(list, text, start, at, restore, separator);
+        start = at + 1;
+    });
+    AppendRestored(list, text, start, size, restore, separator);
     return ListSize(list);
 }
 
