@@ -77,6 +77,7 @@ int TrimValid(std::vector<std::string>& list, const char* set);
 
 // True for the blanks, space (0x20) and tab (0x09), only; CR, LF, VT, FF and
 // NUL are not blanks.
+//   IsSpace('\t') -> true   IsSpace('\r') -> false
 bool IsSpace(char c);
 
 // Strips blanks from both ends. Unlike Trim, a text of blanks only comes back
