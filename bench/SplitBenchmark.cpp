@@ -83,6 +83,19 @@ void SplitBoost(benchmark::State& state)
     Account(state, text, pieces);
 }
 
+// What the plain form's by-value text costs before it starts: the copy of the
+// text alone, a fresh allocation of 64 MiB that the system maps in anew each
+// time. Shown beside the splits, not compared with them.
+void SplitTextCopy(benchmark::State& state)
+{
+    const std::string& text = Bench::FieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)), ',');
+    for (auto _ : state) {
+        std::string copy = text;
+        benchmark::DoNotOptimize(copy.data());
+    }
+    Account(state, text, 1);
+}
+
 // The quote-aware form and the plain one on the same text: blanks between
 // fields, a fifth of the fields quoted with a blank inside. The plain form
 // cuts the quoted fields too, so it appends a little more pieces.
@@ -156,6 +169,7 @@ BENCHMARK(SplitScanLimit)->Apply(FieldSizes);
 BENCHMARK(SplitPlain)->Apply(FieldSizes);
 BENCHMARK(SplitAbsl)->Apply(FieldSizes);
 BENCHMARK(SplitBoost)->Apply(FieldSizes);
+BENCHMARK(SplitTextCopy)->ArgName("field")->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SplitQuotedText)->Apply(FieldSizes);
 BENCHMARK(SplitPlainQuotedText)->Apply(FieldSizes);
 BENCHMARK(SplitAppend<false>)->Name("SplitAppendPlain")->ArgName("held")->Arg(0)->Arg(1000000);
