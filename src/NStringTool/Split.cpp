@@ -49,7 +49,7 @@ template <typename Cut>
 void ForEachQuotedCut(const char* data, std::size_t size, char separator, char quote, Cut cut)
 {
     const char* const end = data + size;
-    auto find = [end](const char* from, char c, const char* limit) {
+    auto find = [](const char* from, char c, const char* limit) {
         const void* hit = std::memchr(from, c, static_cast<std::size_t>(limit - from));
         return hit ? static_cast<const char*>(hit) : limit;
     };
