@@ -1,0 +1,67 @@
+// Helpers shared by the fuzz targets: taking typed values off the front of the
+// fuzzer's bytes, and failing loudly when a property does not hold.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace Fuzz {
+
+// Reads values from the front of the input; past its end every value is 0
+// and every string empty, so any input is usable.
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    std::uint8_t Byte()
+    {
+        if (size_ == 0)
+            return 0;
+        --size_;
+        return *data_++;
+    }
+
+    char Char() { return static_cast<char>(Byte()); }
+
+    std::int32_t Int32()
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value = (value << 8) | Byte();
+        return static_cast<std::int32_t>(value);
+    }
+
+    // Up to `count` bytes.
+    std::string Bytes(std::size_t count)
+    {
+        if (count > size_)
+            count = size_;
+        std::string out(reinterpret_cast<const char*>(data_), count);
+        data_ += count;
+        size_ -= count;
+        return out;
+    }
+
+    std::string Rest() { return Bytes(size_); }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+};
+
+// Ends the run with a message when a property fails; libFuzzer keeps the input.
+inline void Require(bool holds, const char* property)
+{
+    if (!holds) {
+        std::fprintf(stderr, "property failed: %s\n", property);
+        std::abort();
+    }
+}
+
+#define FUZZ_REQUIRE(condition) ::Fuzz::Require((condition), #condition)
+
+}  // namespace Fuzz

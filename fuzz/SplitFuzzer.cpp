@@ -1,0 +1,153 @@
+// Field splitting, all four forms. Input: separator, quote or opening byte,
+// closing byte, then the text. The list starts with entries that hold the
+// separator and '*', which must come out of every form unchanged.
+#include "FuzzInput.h"
+#include "NStringTool.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using List = std::vector<std::string>;
+
+constexpr char kPlaceholder = '*';
+
+std::string Join(const List& list, std::size_t from, char separator)
+{
+    std::string joined;
+    for (std::size_t i = from; i < list.size(); ++i) {
+        if (i != from)
+            joined.push_back(separator);
+        joined += list[i];
+    }
+    return joined;
+}
+
+List HeldEntries(char separator)
+{
+    return {"p*q", std::string(1, separator), "*", ""};
+}
+
+// Checks one list form's result on a list that held HeldEntries(): `pieces`
+// new entries that rejoin to `joined`.
+void CheckAppended(const List& list, int result, char separator, std::size_t pieces, const std::string& joined)
+{
+    const List held = HeldEntries(separator);
+    FUZZ_REQUIRE(result == static_cast<int>(list.size()));
+    FUZZ_REQUIRE(list.size() == held.size() + pieces);
+    FUZZ_REQUIRE(std::equal(held.begin(), held.end(), list.begin()));
+    FUZZ_REQUIRE(Join(list, held.size(), separator) == joined);
+}
+
+void CheckTwoWay(const std::string& text, char separator)
+{
+    std::string first = "untouched1", second = "untouched2";
+    const bool found = NStringTool::Split(text, first, second, separator);
+    const std::size_t at = text.find(separator);
+    FUZZ_REQUIRE(found == (at != std::string::npos));
+    if (!found) {
+        FUZZ_REQUIRE(first == "untouched1" && second == "untouched2");
+        return;
+    }
+    FUZZ_REQUIRE(first.find(separator) == std::string::npos);
+    FUZZ_REQUIRE(first + separator + second == text);
+}
+
+void CheckPlain(const std::string& text, char separator)
+{
+    List list = HeldEntries(separator);
+    const int result = NStringTool::Split(text, &list, separator);
+    const std::size_t separators = static_cast<std::size_t>(std::count(text.begin(), text.end(), separator));
+    CheckAppended(list, result, separator, separators + 1, text);
+    for (std::size_t i = HeldEntries(separator).size(); i < list.size(); ++i)
+        FUZZ_REQUIRE(list[i].find(separator) == std::string::npos);
+}
+
+// The working text by its definition: every separator that must not cut
+// becomes '*'; the form cuts it at the separator and turns '*' back.
+std::string QuotedWorkingText(const std::string& text, char separator, char quote)
+{
+    std::string working;
+    bool inside = false;
+    for (const char c : text) {
+        if (c == quote) {
+            inside = !inside;
+            working.push_back(c);
+        } else if (inside && c == separator) {
+            working.push_back(kPlaceholder);
+        } else {
+            working.push_back(c);
+        }
+    }
+    return working;
+}
+
+std::string BracketWorkingText(const std::string& text, char separator, char opening, char closing)
+{
+    std::string working;
+    std::int32_t depth = 0;
+    for (const char c : text) {
+        if (c == opening)
+            ++depth;
+        else if (c == closing)
+            --depth;
+        else if (depth > 0 && c == separator)
+            working.push_back(kPlaceholder);
+        else
+            working.push_back(c);
+    }
+    return working;
+}
+
+void CheckProtected(const std::string& working, const List& list, int result, char separator)
+{
+    const std::size_t cuts = static_cast<std::size_t>(std::count(working.begin(), working.end(), separator));
+    std::string restored = working;
+    std::replace(restored.begin(), restored.end(), kPlaceholder, separator);
+    CheckAppended(list, result, separator, cuts + 1, restored);
+    if (separator != kPlaceholder)
+        for (std::size_t i = HeldEntries(separator).size(); i < list.size(); ++i)
+            FUZZ_REQUIRE(list[i].find(kPlaceholder) == std::string::npos);
+}
+
+void CheckQuoted(const std::string& text, char separator, char quote)
+{
+    List list = HeldEntries(separator);
+    const int result = NStringTool::Split(text, &list, separator, quote);
+    CheckProtected(QuotedWorkingText(text, separator, quote), list, result, separator);
+    // The quotes stay: the pieces hold as many quote bytes as the text, unless
+    // the quote is the separator or '*' (then cut at or restored).
+    if (quote != separator && quote != kPlaceholder) {
+        std::size_t quotes = 0;
+        for (std::size_t i = HeldEntries(separator).size(); i < list.size(); ++i)
+            quotes += static_cast<std::size_t>(std::count(list[i].begin(), list[i].end(), quote));
+        FUZZ_REQUIRE(quotes == static_cast<std::size_t>(std::count(text.begin(), text.end(), quote)));
+    }
+}
+
+void CheckBracketed(const std::string& text, char separator, char opening, char closing)
+{
+    List list = HeldEntries(separator);
+    const int result = NStringTool::Split(text, &list, separator, opening, closing);
+    CheckProtected(BracketWorkingText(text, separator, opening, closing), list, result, separator);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Fuzz::Input input(data, size);
+    const char separator = input.Char();
+    const char quote = input.Char();
+    const char closing = input.Char();
+    const std::string text = input.Rest();
+
+    CheckTwoWay(text, separator);
+    CheckPlain(text, separator);
+    CheckQuoted(text, separator, quote);
+    CheckBracketed(text, separator, quote, closing);
+    return 0;
+}

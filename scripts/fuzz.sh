@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (preset fuzz: clang 14, ASan and UBSan) and runs
+# every target at once for a bounded time.
+#   scripts/fuzz.sh [seconds per target]   (default 30)
+# Each target starts from its seeds in fuzz/corpus/<target>/ and keeps what it
+# finds in build/fuzz/run/<target>/corpus (the seeds in the tree stay as they
+# are); a failing input lands in build/fuzz/run/<target>/ as crash-*, leak-*,
+# timeout-* or oom-*. Exits non-zero when any target failed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+seconds=${1:-30}
+
+scripts/install-deps.sh
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+targets=(SplitFuzzer TrimFuzzer ShortenFuzzer SubstringFuzzer ReadLineFuzzer MaterialPathFuzzer)
+run=build/fuzz/run
+declare -A pids
+for t in "${targets[@]}"; do
+  mkdir -p "$run/$t/corpus"
+  build/fuzz/fuzz/$t -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$run/$t/" "$run/$t/corpus" "fuzz/corpus/$t" >"$run/$t/log.txt" 2>&1 &
+  pids[$t]=$!
+done
+echo "fuzzing ${#targets[@]} targets for ${seconds} s each, all at once ..." >&2
+
+failed=0
+printf '%-20s %-6s %12s %8s\n' target result runs coverage
+for t in "${targets[@]}"; do
+  if wait "${pids[$t]}"; then result=ok; else result=FAILED; failed=1; fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$run/$t/log.txt" | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' "$run/$t/log.txt" | tail -1 | cut -d' ' -f2)
+  printf '%-20s %-6s %12s %8s\n' "$t" "$result" "${runs:-?}" "${cov:-?}"
+done
+
+if [ "$failed" -ne 0 ]; then
+  for t in "${targets[@]}"; do
+    if grep -q -E 'ERROR: |property failed|deadly signal' "$run/$t/log.txt"; then
+      echo "---- $t ($run/$t/log.txt)" >&2
+      grep -E -A 30 'ERROR: |property failed' "$run/$t/log.txt" | head -40 >&2 || true
+      ls "$run/$t"/crash-* "$run/$t"/leak-* "$run/$t"/timeout-* "$run/$t"/oom-* 2>/dev/null >&2 || true
+    fi
+  done
+  exit 1
+fi
