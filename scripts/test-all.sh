@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the portable code natively with GCC and with Clang (both
-# with AddressSanitizer and UndefinedBehaviorSanitizer), then everything built
-# for Win32 under Wine. Installs what is missing first.
+# with AddressSanitizer and UndefinedBehaviorSanitizer), the fuzz targets for a
+# bounded time (QUENBY_FUZZ_SECONDS each, default 30, all at once), then
+# everything built for Win32 under Wine. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,9 +14,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for preset in native native-clang win32; do
-  echo "=== $preset"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-  ctest --preset "$preset"
-done
+run_preset() {
+  echo "=== $1"
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1"
+  ctest --preset "$1"
+}
+
+run_preset native
+run_preset native-clang
+echo "=== fuzz"
+bash scripts/fuzz.sh "${QUENBY_FUZZ_SECONDS:-30}"
+run_preset win32
