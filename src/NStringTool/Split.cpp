@@ -27,8 +27,7 @@ void AppendRestored(std::vector<std::string>* list, const std::string& text,
 }
 
 // Grows the list's capacity so that `more` entries fit, by at least doubling
-// it: repeated calls on one list stay linear, and the entries are moved at
-// most once per call instead of once per doubling.
+// it, so that repeated calls on one list stay linear.
 void MakeRoom(std::vector<std::string>* list, std::size_t more)
 {
     const std::size_t needed = list->size() + more;
@@ -36,9 +35,30 @@ void MakeRoom(std::vector<std::string>* list, std::size_t more)
         list->reserve(std::max(needed, 2 * list->capacity()));
 }
 
+// Reserving ahead pays when the pieces are short: growing the list then moves
+// many short strings (each a copy of its inline bytes) for few bytes of text.
+// Longer pieces are few for their bytes, and moving them is cheap.
+bool WorthReserving(std::size_t pieces, std::size_t textSize)
+{
+    return pieces > textSize / 32;
+}
+
+// The number of bytes equal to `c`. Counts in blocks of 255 bytes into a
+// one-byte sum, which compilers turn into wide compares and adds; a plain
+// std::count with its word-sized sum is several times slower.
 std::size_t CountByte(const char* data, std::size_t size, char c)
 {
-    return static_cast<std::size_t>(std::count(data, data + size, c));
+    std::size_t total = 0;
+    std::size_t i = 0;
+    for (; size - i >= 255; i += 255) {
+        unsigned char block = 0;
+        for (std::size_t k = 0; k < 255; ++k)
+            block = static_cast<unsigned char>(block + (data[i + k] == c));
+        total += block;
+    }
+    for (; i < size; ++i)
+        total += data[i] == c;
+    return total;
 }
 
 // Walks the cuts of the quote-aware form: calls cut(position) for every
@@ -86,7 +106,9 @@ int Split(std::string text, std::vector<std::string>* list, char separator)
 {
     const char* const data = text.data();
     const std::size_t size = text.size();
-    MakeRoom(list, CountByte(data, size, separator) + 1);
+    const std::size_t pieces = CountByte(data, size, separator) + 1;
+    if (WorthReserving(pieces, size))
+        MakeRoom(list, pieces);
     std::size_t start = 0;
     while (const void* hit = std::memchr(data + start, separator, size - start)) {
         const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
@@ -119,9 +141,14 @@ int Split(std::string text, std::vector<std::string>* list, char separator, char
 
     const char* const data = text.data();
     const std::size_t size = text.size();
-    std::size_t cuts = 0;
-    ForEachQuotedCut(data, size, separator, quote, [&cuts](std::size_t) { ++cuts; });
-    MakeRoom(list, cuts + 1);
+    // Every separator cutting gives the most pieces; only when that many
+    // would be worth reserving for are the real cuts counted.
+    if (WorthReserving(CountByte(data, size, separator) + 1, size)) {
+        std::size_t cuts = 0;
+        ForEachQuotedCut(data, size, separator, quote, [&cuts](std::size_t) { ++cuts; });
+        if (WorthReserving(cuts + 1, size))
+            MakeRoom(list, cuts + 1);
+    }
 
     const bool restore = std::memchr(data, kPlaceholder, size) != nullptr;
     std::size_t start = 0;
