@@ -2,6 +2,8 @@
 # Builds the string tool benchmarks (preset bench: GCC, Release), runs them and
 # prints a table of throughputs and of the ratios that the tools must reach.
 #   scripts/bench.sh [repetitions]      (default 5)
+# The repetitions of all benchmarks run interleaved in random order, so that
+# no side always inherits the allocator state that one particular other left.
 # Each figure is the fastest of the repetitions: the machine's other work
 # (and the cost of mapping fresh memory, which varies with it) only ever adds
 # time, so the fastest run is the steadiest estimate, for every side alike.
@@ -20,7 +22,7 @@ json=build/bench/bench.json
 table=build/bench/bench-table.md
 echo "running the benchmarks ($repetitions repetitions, about three minutes) ..." >&2
 build/bench/bench/NStringToolBenchmark \
-  --benchmark_repetitions="$repetitions" \
+  --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
   --benchmark_format=json >"$json"
 
 python3 - "$json" "$table" <<'PY'
