@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the string tool benchmarks (preset bench: GCC, Release), runs them and
 # prints a table of throughputs and of the ratios that the tools must reach.
-#   scripts/bench.sh [repetitions]      (default 5)
+#   scripts/bench.sh [repetitions]      (default 9)
 # The repetitions of all benchmarks run interleaved in random order, so that
 # no side always inherits the allocator state that one particular other left.
 # Each figure is the fastest of the repetitions: the machine's other work
@@ -12,7 +12,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-repetitions=${1:-5}
+repetitions=${1:-9}
 
 scripts/install-deps.sh
 cmake --preset bench >/dev/null
@@ -22,7 +22,7 @@ json=build/bench/bench.json
 table=build/bench/bench-table.md
 echo "running the benchmarks ($repetitions repetitions, about three minutes) ..." >&2
 build/bench/bench/NStringToolBenchmark \
-  --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+  --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
   --benchmark_format=json >"$json"
 
 python3 - "$json" "$table" <<'PY'
@@ -45,8 +45,18 @@ def ns(name):
     scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
     return b["real_time"] * scale
 
+families = ["SplitScanLimit", "SplitPlain", "SplitAbsl", "SplitBoost", "SplitTextCopy", "SplitQuotedText",
+            "SplitPlainQuotedText", "SplitAppendPlain", "SplitAppendQuoted", "SplitScaling", "TrimSet",
+            "TrimRemoveBlanks", "TrimAbsl", "TrimBoost", "ShortenUtf8Long", "ShortenBytesLong", "ReadLineTool",
+            "ReadLineGetline", "ReadLineGetLoop"]
+
+def order(name):
+    family, _, arg = name.partition("/")
+    rank = families.index(family) if family in families else len(families)
+    return (rank, family, int(arg.split(":")[-1]) if arg else 0)
+
 lines = ["| Benchmark | Time | Throughput MB/s |", "|---|---:|---:|"]
-for name, b in fastest.items():
+for name in sorted(fastest, key=order):
     t = ns(name)
     shown = f"{t / 1e6:.2f} ms" if t >= 1e5 else f"{t:.0f} ns"
     lines.append(f"| {name} | {shown} | {rate(name):,.0f} |")
