@@ -20,6 +20,17 @@ const std::string& FilePath()
     return path;
 }
 
+// The line read the plain way, one get() per character: the stream states
+// that ReadLine must leave behind.
+void ReadLineByGet(std::ifstream& stream, std::string& line)
+{
+    line.clear();
+    char c;
+    while (stream.get(c) && c != '\n')
+        if (c != '\r')
+            line.push_back(c);
+}
+
 struct RemoveAtExit {
     ~RemoveAtExit() { std::remove(FilePath().c_str()); }
 } removeAtExit;
@@ -36,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::ifstream stream(FilePath(), std::ios::binary);
-    FUZZ_REQUIRE(stream.is_open());
+    std::ifstream byGet(FilePath(), std::ios::binary);
+    FUZZ_REQUIRE(stream.is_open() && byGet.is_open());
+    std::string lineByGet;
     // Every call but the last ends at a LF and leaves the stream good; the
     // last meets the end of the file and sets eof and fail. There is one call
     // per LF and one more, so the calls end.
@@ -47,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(call <= lineFeeds);
         FUZZ_REQUIRE(NStringTool::ReadLine(stream, &line) == 1);
         FUZZ_REQUIRE(line.find('\r') == std::string::npos && line.find('\n') == std::string::npos);
+        ReadLineByGet(byGet, lineByGet);
+        FUZZ_REQUIRE(line == lineByGet && stream.rdstate() == byGet.rdstate());
         if (call != 0)
             joined.push_back('\n');
         joined += line;
