@@ -7,6 +7,7 @@
 #include "RegistrySandbox.h"
 #include "Report.h"
 #include "RunProgram.h"
+#include "ShellFolders.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -27,6 +28,7 @@ using TestSupport::RawValue;
 using TestSupport::ReadRawValue;
 using TestSupport::RegistrySandbox;
 using TestSupport::SetRawValue;
+using TestSupport::BrokenCommonDocuments;
 
 constexpr const char* kKey = "SOFTWARE\\Varnholt\\Quenby";
 constexpr const char* kValue = "DataFolder";
@@ -48,14 +50,6 @@ std::vector<std::string> Lines(const std::string& output)
     return lines;
 }
 
-std::optional<std::string> CommonDocuments()
-{
-    char path[MAX_PATH] = {};
-    if (SHGetFolderPathA(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK)
-        return std::nullopt;
-    return std::string(path);
-}
-
 // While it lives, HKEY_LOCAL_MACHINE of this process is `key`.
 class LocalMachineRedirect {
 public:
@@ -67,41 +61,6 @@ public:
     ~LocalMachineRedirect() { RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr); }
     LocalMachineRedirect(const LocalMachineRedirect&) = delete;
     LocalMachineRedirect& operator=(const LocalMachineRedirect&) = delete;
-};
-
-// Points "Common Documents" of the real machine at a folder that does not
-// exist, so that the folder query fails, and puts the earlier value back when
-// it ends. A value left pointing there by a crashed run is repaired to the
-// prefix's default first.
-class BrokenCommonDocuments {
-public:
-    BrokenCommonDocuments()
-    {
-        RemoveDirectoryA(kMissingFolder);
-        original_ = ReadRawValue(HKEY_LOCAL_MACHINE, kUserShellFolders, kCommonDocuments);
-        if (original_ && original_->bytes == std::string(kMissingFolder) + '\0')
-            original_ = RawValue{REG_EXPAND_SZ, std::string("%PUBLIC%\\Documents") + '\0'};
-        SetRawValue(HKEY_LOCAL_MACHINE, kUserShellFolders, kCommonDocuments, REG_EXPAND_SZ,
-                    std::string(kMissingFolder) + '\0');
-    }
-    ~BrokenCommonDocuments()
-    {
-        if (original_) {
-            SetRawValue(HKEY_LOCAL_MACHINE, kUserShellFolders, kCommonDocuments, original_->type, original_->bytes);
-        } else {
-            HKEY key = nullptr;
-            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUserShellFolders, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-                RegDeleteValueA(key, kCommonDocuments);
-                RegCloseKey(key);
-            }
-        }
-        EXPECT_TRUE(CommonDocuments()) << "the folder query of the machine was not repaired";
-    }
-    BrokenCommonDocuments(const BrokenCommonDocuments&) = delete;
-    BrokenCommonDocuments& operator=(const BrokenCommonDocuments&) = delete;
-
-private:
-    std::optional<RawValue> original_;
 };
 
 // The prefix's real HKLM\SOFTWARE\Varnholt, removed before and after a test.
@@ -137,7 +96,7 @@ protected:
     {
         const std::string path = TestSupport::ProgramFolder() + "AdvancedEntrySilent.dll";
         module_ = LoadLibraryA(path.c_str());
-        folder_ = CommonDocuments();
+        folder_ = TestSupport::CommonDocumentsFolder();
     }
     static void TearDownTestSuite()
     {
@@ -166,7 +125,7 @@ protected:
     static std::optional<std::string> RedirectedCommonDocuments(HKEY sandbox)
     {
         LocalMachineRedirect redirect(sandbox);
-        return CommonDocuments();
+        return TestSupport::CommonDocumentsFolder();
     }
     std::optional<RawValue> Stored() const { return ReadRawValue(sandbox_.Handle(), kKey, kValue); }
 
@@ -324,7 +283,7 @@ TEST_P(EntryPoint0Test, StoresNothingInTheRealRegistryWhenTheFolderQueryFails)
 {
     RealVarnholtKey varnholt;
     BrokenCommonDocuments broken;
-    ASSERT_EQ(CommonDocuments(), std::nullopt);
+    ASSERT_EQ(TestSupport::CommonDocumentsFolder(), std::nullopt);
 
     EXPECT_EQ(entry_(nullptr), 1);
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt"));
@@ -337,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Exports, EntryPoint0Test, ::testing::ValuesIn(kExports)
 // HKLM; its report and the registry must agree.
 TEST(EntryPoint0ThroughTheInstallerStandIn, WritesTheRealLocalMachineKey)
 {
-    const std::optional<std::string> folder = CommonDocuments();
+    const std::optional<std::string> folder = TestSupport::CommonDocumentsFolder();
     ASSERT_TRUE(folder);
     const std::string expectedLine = std::string("HKLM\\") + kKey + " " + kValue + ": REG_SZ, " +
                                      std::to_string(folder->size() + 1) + " bytes " +

@@ -1,14 +1,15 @@
 // AdvancedEntry through the real DLL, driven by the installer stand-in as an
 // installer would drive it: by name and by ordinal.
 #include "Report.h"
+#include "Files.h"
 #include "RunProgram.h"
+#include "ShellFolders.h"
 
 #include <windows.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,31 +22,14 @@ using TestSupport::RunProgram;
 
 std::string CommonDocuments()
 {
-    char path[MAX_PATH] = {};
-    EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
-    return path;
-}
-
-std::optional<std::string> ReadBytes(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    std::fclose(file);
-    return bytes;
+    const std::optional<std::string> folder = TestSupport::CommonDocumentsFolder();
+    EXPECT_TRUE(folder);
+    return folder.value_or("");
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    ASSERT_TRUE(TestSupport::WriteFileBytes(path, bytes)) << path;
 }
 
 bool Exists(const std::string& path)
@@ -172,7 +156,7 @@ TEST_P(AdvancedEntryEndToEnd, WritesIndexFileByteForByte)
         const TestSupport::ProgramRun run = CallWith(c.commandLine);
         EXPECT_EQ(run.exitCode, 0u) << run.output;
         EXPECT_EQ(Calls(run.output), HandedCalls(c.commandLine)) << run.output;
-        EXPECT_EQ(ReadBytes(IndexFile()), IndexBytes(c.materialPath));
+        EXPECT_EQ(TestSupport::ReadFileBytes(IndexFile()), IndexBytes(c.materialPath));
     }
 }
 
@@ -192,7 +176,7 @@ TEST_P(AdvancedEntryEndToEnd, ReplacesAnExistingIndexFileWhole)
     ASSERT_TRUE(CreateDirectoryA(dataFolder_.c_str(), nullptr));
     WriteBytes(IndexFile(), std::string(1000, 'x') + "\r\nOTHER\tkept?\r\n");
     CallWith("setup.exe path=D:\\New");
-    EXPECT_EQ(ReadBytes(IndexFile()), IndexBytes("D:\\New"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(IndexFile()), IndexBytes("D:\\New"));
 }
 
 TEST_P(AdvancedEntryEndToEnd, CallWithoutMaterialPathLeavesAnEarlierFile)
@@ -200,7 +184,7 @@ TEST_P(AdvancedEntryEndToEnd, CallWithoutMaterialPathLeavesAnEarlierFile)
     ASSERT_TRUE(CreateDirectoryA(dataFolder_.c_str(), nullptr));
     WriteBytes(IndexFile(), "earlier");
     CallWith("setup.exe other=1");
-    EXPECT_EQ(ReadBytes(IndexFile()), std::string("earlier"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(IndexFile()), std::string("earlier"));
 }
 
 TEST_P(AdvancedEntryEndToEnd, MissingDataFolderGetsNoFile)
@@ -215,7 +199,7 @@ TEST_P(AdvancedEntryEndToEnd, DataFolderThatIsAFileGetsNoFile)
     WriteBytes(dataFolder_, "a file");
     const TestSupport::ProgramRun run = CallWith("setup.exe path=D:\\M", /*createFolder=*/false);
     EXPECT_EQ(Calls(run.output), HandedCalls("setup.exe path=D:\\M")) << run.output;
-    EXPECT_EQ(ReadBytes(dataFolder_), std::string("a file"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(dataFolder_), std::string("a file"));
 }
 
 TEST_P(AdvancedEntryEndToEnd, LongestCommandLine)
@@ -225,7 +209,7 @@ TEST_P(AdvancedEntryEndToEnd, LongestCommandLine)
     const std::string value(32767 - head.size(), 'v');
     const TestSupport::ProgramRun run = CallWith(head + value);
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(ReadBytes(IndexFile()), IndexBytes(value));
+    EXPECT_EQ(TestSupport::ReadFileBytes(IndexFile()), IndexBytes(value));
 }
 
 TEST_P(AdvancedEntryEndToEnd, NullCommandLineAsksBothAndDoesNothingElse)
@@ -277,7 +261,7 @@ TEST_P(AdvancedEntryEndToEnd, EmptyAppNameWritesIntoTheDocumentsFolder)
     const TestSupport::ProgramRun run = installer.Call(GetParam());
     // The data folder ends in a backslash; the file path has two in a row.
     EXPECT_NE(run.output.find("handed data folder: [" + documents_ + "\\]"), std::string::npos) << run.output;
-    EXPECT_EQ(ReadBytes(file), IndexBytes("D:\\M"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(file), IndexBytes("D:\\M"));
     DeleteFileA(file.c_str());
 }
 
@@ -301,52 +285,12 @@ TEST_P(AdvancedEntryEndToEnd, FilePathPastMaxPathIsNotOpened)
     RemoveDirectoryW(wideFolder.c_str());
 }
 
-// Points "Common Documents" at a folder that does not exist, which makes the
-// folder query fail, and puts the setting back afterwards.
-class CommonDocumentsRedirect {
-public:
-    CommonDocumentsRedirect()
-    {
-        LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key_);
-        EXPECT_EQ(result, ERROR_SUCCESS);
-        if (result != ERROR_SUCCESS)
-            return;
-        DWORD size = sizeof saved_;
-        had_ = RegQueryValueExA(key_, kValue, nullptr, &savedType_, saved_, &size) == ERROR_SUCCESS;
-        savedSize_ = size;
-        const char missing[] = "C:\\no-such-folder\\Documents";
-        result = RegSetValueExA(key_, kValue, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(missing), sizeof missing);
-        EXPECT_EQ(result, ERROR_SUCCESS);
-    }
-    ~CommonDocumentsRedirect()
-    {
-        if (!key_)
-            return;
-        if (had_)
-            RegSetValueExA(key_, kValue, 0, savedType_, saved_, savedSize_);
-        else
-            RegDeleteValueA(key_, kValue);
-        RegCloseKey(key_);
-    }
-    CommonDocumentsRedirect(const CommonDocumentsRedirect&) = delete;
-    CommonDocumentsRedirect& operator=(const CommonDocumentsRedirect&) = delete;
-
-private:
-    static constexpr const char* kKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-    static constexpr const char* kValue = "Common Documents";
-    HKEY key_ = nullptr;
-    bool had_ = false;
-    DWORD savedType_ = 0;
-    BYTE saved_[1024] = {};
-    DWORD savedSize_ = 0;
-};
-
 TEST_P(AdvancedEntryEndToEnd, FailingFolderQueryHandsNoFolderAndWritesNothing)
 {
     const std::string commandLine = "setup.exe path=D:\\M";
     TestSupport::ProgramRun run;
     {
-        CommonDocumentsRedirect redirect;
+        TestSupport::BrokenCommonDocuments broken;
         char path[MAX_PATH] = "untouched";
         ASSERT_TRUE(FAILED(SHGetFolderPathA(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path)));
         run = CallWith(commandLine);

@@ -1,16 +1,16 @@
 // The exports under faults, through the real DLL loaded into this process:
 // a configuration file that cannot be opened, and long runs of calls that
 // must leave the stack, the handle table and the heap as they found them.
+#include "Files.h"
 #include "RunProgram.h"
+#include "ShellFolders.h"
 #include "StackProbe.h"
 
 #include <windows.h>
 #include <psapi.h>
-#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,36 +18,6 @@
 namespace {
 
 typedef int(__cdecl* AdvancedEntryFn)(HostFunctionTable*);
-
-std::string CommonDocuments()
-{
-    char path[MAX_PATH] = {};
-    EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
-    return path;
-}
-
-std::optional<std::string> ReadBytes(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, got);
-    std::fclose(file);
-    return bytes;
-}
-
-bool WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    return std::fclose(file) == 0;
-}
 
 // Handles this process holds, counted from the system's handle table
 // (GetProcessHandleCount is a stub under Wine).
@@ -106,7 +76,7 @@ protected:
         ASSERT_NE(advancedEntry_, nullptr);
         ASSERT_NE(entryPoint0_, nullptr);
         app_ = std::string("faults-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder_ = CommonDocuments() + "\\" + app_;
+        folder_ = TestSupport::CommonDocumentsFolder().value_or("?") + "\\" + app_;
         Clean();
         ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
         StackProbe::SetVariable("<InstallerCommandLine>", "setup.exe path=D:\\Material");
@@ -161,7 +131,7 @@ const char kEarlier[] = "earlier content\r\n";
 
 TEST_F(ExportFaults, ReadOnlyIndexFileIsLeftAsItWas)
 {
-    ASSERT_TRUE(WriteBytes(IndexFile(), kEarlier));
+    ASSERT_TRUE(TestSupport::WriteFileBytes(IndexFile(), kEarlier));
     ASSERT_TRUE(SetFileAttributesA(IndexFile().c_str(), FILE_ATTRIBUTE_READONLY));
     // Windows refuses to open a read-only file for writing. Wine maps the
     // attribute to the file's Unix permissions, which do not bind root.
@@ -171,17 +141,17 @@ TEST_F(ExportFaults, ReadOnlyIndexFileIsLeftAsItWas)
         GTEST_SKIP() << "this platform opens read-only files for writing (Wine running as root)";
     }
     CallAdvancedEntry();
-    EXPECT_EQ(ReadBytes(IndexFile()), std::string(kEarlier));
+    EXPECT_EQ(TestSupport::ReadFileBytes(IndexFile()), std::string(kEarlier));
 }
 
 TEST_F(ExportFaults, IndexFileHeldOpenWithoutSharingIsLeftAsItWas)
 {
-    ASSERT_TRUE(WriteBytes(IndexFile(), kEarlier));
+    ASSERT_TRUE(TestSupport::WriteFileBytes(IndexFile(), kEarlier));
     HANDLE held = CreateFileA(IndexFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     CallAdvancedEntry();
     CloseHandle(held);
-    EXPECT_EQ(ReadBytes(IndexFile()), std::string(kEarlier));
+    EXPECT_EQ(TestSupport::ReadFileBytes(IndexFile()), std::string(kEarlier));
 }
 
 TEST_F(ExportFaults, FolderNamedIndexFileStaysAFolder)
@@ -217,7 +187,7 @@ TEST_F(ExportFaults, ManyCallsLeaveNoHandleOrMemoryBehind)
     // A leak of even 16 bytes a call would show as 320 KB.
     const SIZE_T memoryAfter = PrivateBytes();
     EXPECT_LT(memoryAfter, memoryBefore + 256 * 1024) << memoryBefore << " -> " << memoryAfter;
-    EXPECT_EQ(ReadBytes(IndexFile()), std::string("CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Material\r\n"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(IndexFile()), std::string("CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Material\r\n"));
 }
 
 }  // namespace
