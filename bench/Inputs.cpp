@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <tuple>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace Bench {
 namespace {
 
@@ -206,6 +210,13 @@ const std::string& CrLfFile(std::size_t bytes, std::size_t lineSize)
         files.paths.push_back(path);
         return path;
     });
+}
+
+void ReleaseFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace Bench

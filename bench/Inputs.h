@@ -37,4 +37,9 @@ std::size_t Utf8Characters(const std::string& text);
 // temporary folder and is removed when the program ends.
 const std::string& CrLfFile(std::size_t bytes, std::size_t lineSize);
 
+// Gives the free memory of the heap back to the system, so that every
+// benchmark starts from the same state of the allocator, whatever ran before
+// it. Called before each measurement loop, on every side alike.
+void ReleaseFreeMemory();
+
 }  // namespace Bench

@@ -18,6 +18,7 @@ void Run(benchmark::State& state, ReadAll readAll)
     const std::string& path = Bench::CrLfFile(64 * Bench::kMiB, static_cast<std::size_t>(state.range(0)));
     std::size_t lines = 0;
     std::size_t bytes = 0;
+    Bench::ReleaseFreeMemory();
     for (auto _ : state) {
         std::ifstream stream(path, std::ios::binary);
         lines = 0;

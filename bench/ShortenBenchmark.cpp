@@ -18,6 +18,7 @@ void ShortenUtf8Long(benchmark::State& state)
 {
     const std::string& text = LongText();
     const int limit = static_cast<int>(Bench::Utf8Characters(text) - 16);
+    Bench::ReleaseFreeMemory();
     for (auto _ : state) {
         std::string shortened = NStringTool::ShortenUtf8(text, "...", limit);
         benchmark::DoNotOptimize(shortened.data());
@@ -30,6 +31,7 @@ void ShortenBytesLong(benchmark::State& state)
 {
     const std::string& text = LongText();
     const int limit = static_cast<int>(text.size() - 16);
+    Bench::ReleaseFreeMemory();
     for (auto _ : state) {
         std::string shortened = NStringTool::Shorten(text, "...", limit);
         benchmark::DoNotOptimize(shortened.data());

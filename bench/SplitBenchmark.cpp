@@ -29,6 +29,7 @@ void SplitScanLimit(benchmark::State& state)
 {
     const std::string& text = Bench::FieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)), ',');
     std::size_t pieces = 0;
+    Bench::ReleaseFreeMemory();
     for (auto _ : state) {
         std::vector<std::string_view> list;
         const char* data = text.data();
@@ -49,6 +50,7 @@ void SplitPlain(benchmark::State& state)
 {
     const std::string& text = Bench::FieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)), ',');
     std::size_t pieces = 0;
+    Bench::ReleaseFreeMemory();
     for (auto _ : state) {
         std::vector<std::string> list;
         NStringTool::Split(text, &list, ',');
@@ -62,6 +64,7 @@ void SplitAbsl(benchmark::State& state)
 {
     const std::string& text = Bench::FieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)), ',');
     std::size_t pieces = 0;
+    Bench::ReleaseFreeMemory();
     for (auto _ : state) {
         std::vector<std::string> list = absl::StrSplit(text, ',');
         benchmark::DoNotOptimize(list.data());
@@ -74,6 +77,7 @@ void SplitBoost(benchmark::State& state)
 {
     const std::string& text = Bench::FieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)), ',');
     std::size_t pieces = 0;
+    Bench::ReleaseFreeMemory();
     for (auto _ : state) {
         std::vector<std::string> list;
         boost::algorithm::split(list, text, [](char c) { return c == ','; });
@@ -89,6 +93,7 @@ void SplitBoost(benchmark::State& state)
 void SplitTextCopy(benchmark::State& state)
 {
     const std::string& text = Bench::FieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)), ',');
+    Bench::ReleaseFreeMemory();
     for (auto _ : state) {
         std::string copy = text;
         benchmark::DoNotOptimize(copy.data());
@@ -103,6 +108,7 @@ void SplitQuotedText(benchmark::State& state)
 {
     const std::string& text = Bench::QuotedFieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)));
     std::size_t pieces = 0;
+    Bench::ReleaseFreeMemory();
     for (auto _ : state) {
         std::vector<std::string> list;
         NStringTool::Split(text, &list, ' ', '"');
@@ -116,6 +122,7 @@ void SplitPlainQuotedText(benchmark::State& state)
 {
     const std::string& text = Bench::QuotedFieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)));
     std::size_t pieces = 0;
+    Bench::ReleaseFreeMemory();
     for (auto _ : state) {
         std::vector<std::string> list;
         NStringTool::Split(text, &list, ' ');
@@ -133,6 +140,7 @@ void SplitAppend(benchmark::State& state)
     const std::string& line = Bench::QuotedLine(12);
     const std::size_t held = static_cast<std::size_t>(state.range(0));
     std::vector<std::string> list(held, std::string("held entry"));
+    Bench::ReleaseFreeMemory();
     for (auto _ : state) {
         list.resize(held);
         if (kQuoted)
@@ -151,6 +159,7 @@ void SplitScaling(benchmark::State& state)
 {
     const std::string& text = Bench::FieldText(static_cast<std::size_t>(state.range(0)) * kMiB, 64, ',');
     std::size_t pieces = 0;
+    Bench::ReleaseFreeMemory();
     for (auto _ : state) {
         std::vector<std::string> list;
         NStringTool::Split(text, &list, ',');

@@ -29,6 +29,7 @@ void Run(benchmark::State& state, TrimOne trimOne)
     for (const std::string& s : strings)
         bytes += s.size();
     std::size_t kept = 0;
+    Bench::ReleaseFreeMemory();
     for (auto _ : state) {
         kept = 0;
         for (const std::string& s : strings) {

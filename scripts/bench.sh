@@ -3,10 +3,8 @@
 # prints a table of throughputs and of the ratios that the tools must reach.
 #   scripts/bench.sh [repetitions]      (default 9)
 # The repetitions of all benchmarks run interleaved in random order, so that
-# no side always inherits the allocator state that one particular other left.
-# Each figure is the fastest of the repetitions: the machine's other work
-# (and the cost of mapping fresh memory, which varies with it) only ever adds
-# time, so the fastest run is the steadiest estimate, for every side alike.
+# no side always inherits the allocator state that one particular other left,
+# and each figure is the median of the repetitions.
 # The raw figures stay in build/bench/bench.json; the table (Markdown) is also
 # written to build/bench/bench-table.md.
 set -euo pipefail
@@ -29,19 +27,19 @@ python3 - "$json" "$table" <<'PY'
 import json, sys
 
 runs = json.load(open(sys.argv[1]))
-fastest = {}
+repetitions = {}
 for b in runs["benchmarks"]:
     if b.get("run_type") == "aggregate":
         continue
-    name = b["run_name"].replace("/real_time", "")
-    if name not in fastest or b["real_time"] < fastest[name]["real_time"]:
-        fastest[name] = b
+    repetitions.setdefault(b["run_name"].replace("/real_time", ""), []).append(b)
+# The median repetition of each benchmark.
+median = {name: sorted(rs, key=lambda b: b["real_time"])[len(rs) // 2] for name, rs in repetitions.items()}
 
 def rate(name):  # MB/s, 10^6 bytes
-    return fastest[name]["bytes_per_second"] / 1e6
+    return median[name]["bytes_per_second"] / 1e6
 
 def ns(name):
-    b = fastest[name]
+    b = median[name]
     scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
     return b["real_time"] * scale
 
@@ -56,7 +54,7 @@ def order(name):
     return (rank, family, int(arg.split(":")[-1]) if arg else 0)
 
 lines = ["| Benchmark | Time | Throughput MB/s |", "|---|---:|---:|"]
-for name in sorted(fastest, key=order):
+for name in sorted(median, key=order):
     t = ns(name)
     shown = f"{t / 1e6:.2f} ms" if t >= 1e5 else f"{t:.0f} ns"
     lines.append(f"| {name} | {shown} | {rate(name):,.0f} |")
