@@ -12,6 +12,10 @@ namespace {
 // cannot be told from one and comes out as the separator.
 constexpr char kPlaceholder = '*';
 
+// Texts below this size are scanned twice rather than given a buffer of cut
+// positions.
+constexpr std::size_t kShortText = 4096;
+
 int ListSize(const std::vector<std::string>* list)
 {
     return static_cast<int>(list->size());
@@ -141,21 +145,30 @@ int Split(std::string text, std::vector<std::string>* list, char separator, char
 
     const char* const data = text.data();
     const std::size_t size = text.size();
-    // Every separator cutting gives the most pieces; only when that many
-    // would be worth reserving for are the real cuts counted.
-    if (WorthReserving(CountByte(data, size, separator) + 1, size)) {
-        std::size_t cuts = 0;
-        ForEachQuotedCut(data, size, separator, quote, [&cuts](std::size_t) { ++cuts; });
-        if (WorthReserving(cuts + 1, size))
-            MakeRoom(list, cuts + 1);
-    }
-
     const bool restore = std::memchr(data, kPlaceholder, size) != nullptr;
     std::size_t start = 0;
-    ForEachQuotedCut(data, size, separator, quote, [&](std::size_t at) {
+    auto append = [&](std::size_t at) {
         AppendRestored(list, text, start, at, restore, separator);
         start = at + 1;
-    });
+    };
+    // Every separator cutting gives the most pieces. When that many would be
+    // worth reserving for, the cuts are found first and the list grows once:
+    // a short text (a command line) is simply scanned twice; a long one keeps
+    // the cut positions from the first scan.
+    if (!WorthReserving(CountByte(data, size, separator) + 1, size)) {
+        ForEachQuotedCut(data, size, separator, quote, append);
+    } else if (size < kShortText) {
+        std::size_t cuts = 0;
+        ForEachQuotedCut(data, size, separator, quote, [&cuts](std::size_t) { ++cuts; });
+        MakeRoom(list, cuts + 1);
+        ForEachQuotedCut(data, size, separator, quote, append);
+    } else {
+        std::vector<std::size_t> cuts;
+        ForEachQuotedCut(data, size, separator, quote, [&cuts](std::size_t at) { cuts.push_back(at); });
+        MakeRoom(list, cuts.size() + 1);
+        for (const std::size_t at : cuts)
+            append(at);
+    }
     AppendRestored(list, text, start, size, restore, separator);
     return ListSize(list);
 }
