@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace NStringTool {
 namespace {
 
 // Protected separators are marked with this byte; a '*' of the text itself
 // cannot be told from one and comes out as the separator.
 constexpr char kPlaceholder = '*';
-
-// Texts below this size are scanned twice rather than given a buffer of cut
-// positions.
-constexpr std::size_t kShortText = 4096;
 
 int ListSize(const std::vector<std::string>* list)
 {
@@ -94,6 +94,65 @@ void ForEachQuotedCut(const char* data, std::size_t size, char separator, char q
     }
 }
 
+// One bit per byte of data[0, 64): set where the byte equals `c`.
+std::uint64_t ByteMask(const char* data, char c)
+{
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    std::uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
+        const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+        mask |= static_cast<std::uint64_t>(bits & 0xFFFFu) << (16 * part);
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i)
+        mask |= static_cast<std::uint64_t>(data[i] == c) << i;
+    return mask;
+#endif
+}
+
+int CountBits(std::uint64_t bits)
+{
+    int count = 0;
+    for (; bits != 0; bits &= bits - 1)
+        ++count;
+    return count;
+}
+
+// The number of separators that cut in the quote-aware form (quote and
+// separator differ): those after an even number of quotes. Works on 64 bytes
+// at a time: the prefix XOR of the quote bits marks the bytes inside quotes.
+// Only sizes the list ahead; the cuts themselves come from ForEachQuotedCut.
+std::size_t CountQuotedCuts(const char* data, std::size_t size, char separator, char quote)
+{
+    std::size_t cuts = 0;
+    std::uint64_t carry = 0;  // all ones while inside quotes at a block's start
+    std::size_t i = 0;
+    for (; size - i >= 64; i += 64) {
+        const std::uint64_t separators = ByteMask(data + i, separator);
+        std::uint64_t inside = ByteMask(data + i, quote);
+        if (separators == 0 && inside == 0) {
+            continue;
+        }
+        for (int shift = 1; shift < 64; shift *= 2)
+            inside ^= inside << shift;
+        inside ^= carry;
+        carry = (inside >> 63) != 0 ? ~std::uint64_t{0} : 0;
+        cuts += static_cast<std::size_t>(CountBits(separators & ~inside));
+    }
+    bool within = carry != 0;
+    for (; i < size; ++i) {
+        if (data[i] == quote)
+            within = !within;
+        else if (data[i] == separator && !within)
+            ++cuts;
+    }
+    return cuts;
+}
+
 }  // namespace
 
 bool Split(std::string text, std::string& first, std::string& second, char separator)
@@ -151,24 +210,14 @@ int Split(std::string text, std::vector<std::string>* list, char separator, char
         AppendRestored(list, text, start, at, restore, separator);
         start = at + 1;
     };
-    // Every separator cutting gives the most pieces. When that many would be
-    // worth reserving for, the cuts are found first and the list grows once:
-    // a short text (a command line) is simply scanned twice; a long one keeps
-    // the cut positions from the first scan.
-    if (!WorthReserving(CountByte(data, size, separator) + 1, size)) {
-        ForEachQuotedCut(data, size, separator, quote, append);
-    } else if (size < kShortText) {
-        std::size_t cuts = 0;
-        ForEachQuotedCut(data, size, separator, quote, [&cuts](std::size_t) { ++cuts; });
-        MakeRoom(list, cuts + 1);
-        ForEachQuotedCut(data, size, separator, quote, append);
-    } else {
-        std::vector<std::size_t> cuts;
-        ForEachQuotedCut(data, size, separator, quote, [&cuts](std::size_t at) { cuts.push_back(at); });
-        MakeRoom(list, cuts.size() + 1);
-        for (const std::size_t at : cuts)
-            append(at);
+    // Every separator cutting gives the most pieces; only when that many would
+    // be worth reserving for are the real cuts counted.
+    if (WorthReserving(CountByte(data, size, separator) + 1, size)) {
+        const std::size_t pieces = CountQuotedCuts(data, size, separator, quote) + 1;
+        if (WorthReserving(pieces, size))
+            MakeRoom(list, pieces);
     }
+    ForEachQuotedCut(data, size, separator, quote, append);
     AppendRestored(list, text, start, size, restore, separator);
     return ListSize(list);
 }
