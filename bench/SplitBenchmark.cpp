@@ -133,20 +133,27 @@ void SplitPlainQuotedText(benchmark::State& state)
 }
 
 // One line's pieces appended to a list that holds range(0) entries. Each
-// iteration first cuts the list back to that size, on both sides alike.
+// iteration first cuts the list back to that size, on both sides alike. One
+// append before the loop gives the list the room it keeps from then on, so
+// that the figure is the cost of an append, not of one growth of the list
+// spread over however many iterations the run happens to make.
 template <bool kQuoted>
 void SplitAppend(benchmark::State& state)
 {
     const std::string& line = Bench::QuotedLine(12);
     const std::size_t held = static_cast<std::size_t>(state.range(0));
     std::vector<std::string> list(held, std::string("held entry"));
-    Bench::ReleaseFreeMemory();
-    for (auto _ : state) {
+    auto append = [&] {
         list.resize(held);
         if (kQuoted)
             NStringTool::Split(line, &list, ' ', '"');
         else
             NStringTool::Split(line, &list, ' ');
+    };
+    append();
+    Bench::ReleaseFreeMemory();
+    for (auto _ : state) {
+        append();
         benchmark::DoNotOptimize(list.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
