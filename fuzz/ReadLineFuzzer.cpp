@@ -1,5 +1,6 @@
 // Line reading over arbitrary bytes, written to a file of this process's own
-// and read back through std::ifstream in binary mode.
+// and read back through std::ifstream in binary mode (POSIX: the file is
+// removed while open).
 #include "FuzzInput.h"
 #include "NStringTool.h"
 
@@ -31,10 +32,6 @@ void ReadLineByGet(std::ifstream& stream, std::string& line)
             line.push_back(c);
 }
 
-struct RemoveAtExit {
-    ~RemoveAtExit() { std::remove(FilePath().c_str()); }
-} removeAtExit;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -49,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ifstream stream(FilePath(), std::ios::binary);
     std::ifstream byGet(FilePath(), std::ios::binary);
     FUZZ_REQUIRE(stream.is_open() && byGet.is_open());
+    // Open streams read on; removing the file now leaves nothing behind
+    // however the fuzzer ends.
+    std::remove(FilePath().c_str());
     std::string lineByGet;
     // Every call but the last ends at a LF and leaves the stream good; the
     // last meets the end of the file and sets eof and fail. There is one call
