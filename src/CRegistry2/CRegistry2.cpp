@@ -71,7 +71,9 @@ bool CRegistry2::GetKeyValueBinary(HKEY root, const char* path, const char* name
 {
     if (!OpenPathRead(root, path))
         return false;
-    ValueSize = static_cast<DWORD>(size);
+    // A negative size offers no room; read as unsigned it would let the
+    // registry write far past the caller's buffer.
+    ValueSize = size < 0 ? 0 : static_cast<DWORD>(size);
     LastResult = RegQueryValueExA(KeyHandle, name, nullptr, &ValueType, data, &ValueSize);
     ClosePath();
     return LastResult == ERROR_SUCCESS;

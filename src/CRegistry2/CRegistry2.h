@@ -67,7 +67,8 @@ public:
     // Reads a value of at most 4 bytes, of any type, straight into *value
     // (a shorter value writes only its bytes). True on success; fields as above.
     bool GetKeyValueDword(HKEY root, const char* path, const char* name, DWORD* value);
-    // Reads a value of at most `size` bytes, of any type, into `data`.
+    // Reads a value of at most `size` bytes, of any type, into `data`. A
+    // negative size offers no room (ERROR_MORE_DATA unless the value is empty).
     bool GetKeyValueBinary(HKEY root, const char* path, const char* name, BYTE* data, int size);
 
     // Stores `text` (not null) as REG_SZ with its NUL. The key must exist:

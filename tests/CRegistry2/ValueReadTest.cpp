@@ -220,6 +220,8 @@ TEST_F(ValueReadTest, GetKeyValueBinaryReadsIntoTheCallersBufferUpToItsSize)
         {"more room than needed", 40, true, ERROR_SUCCESS},
         {"one byte short", 9, false, ERROR_MORE_DATA},
         {"no room", 0, false, ERROR_MORE_DATA},
+        // A negative size offers no room, rather than 4 GB past the buffer.
+        {"negative size", -1, false, ERROR_MORE_DATA},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,6 +234,9 @@ TEST_F(ValueReadTest, GetKeyValueBinaryReadsIntoTheCallersBufferUpToItsSize)
             EXPECT_EQ(Printable(Bytes(reinterpret_cast<char*>(data), 10)), Printable(stored));
             EXPECT_EQ(Printable(Bytes(reinterpret_cast<char*>(data) + 10, 54)), Printable(std::string(54, static_cast<char>(kFill))))
                 << "written beyond the data";
+        } else {
+            EXPECT_EQ(Printable(Bytes(reinterpret_cast<char*>(data), 64)), Printable(std::string(64, static_cast<char>(kFill))))
+                << "written without room";
         }
         ExpectBufferUntouchedFrom(0);
         ExpectKeyClosed();
