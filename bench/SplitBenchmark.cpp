@@ -23,14 +23,32 @@ void Account(benchmark::State& state, const std::string& text, std::size_t piece
     state.counters["pieces"] = static_cast<double>(pieces);
 }
 
+// Runs `split(text)`, which builds and returns a fresh list, once per
+// iteration; the list is released inside the loop, as in every real use.
+template <typename SplitFn>
+void MeasureSplit(benchmark::State& state, const std::string& text, SplitFn split)
+{
+    std::size_t pieces = 0;
+    Bench::ReleaseFreeMemory();
+    for (auto _ : state) {
+        const auto list = split(text);
+        benchmark::DoNotOptimize(list.data());
+        pieces = list.size();
+    }
+    Account(state, text, pieces);
+}
+
+// 64 MiB of comma-separated fields of about range(0) bytes.
+const std::string& Fields(const benchmark::State& state)
+{
+    return Bench::FieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)), ',');
+}
+
 // The scanning limit: memchr from one separator to the next, pieces as views
 // into the text, nothing copied.
 void SplitScanLimit(benchmark::State& state)
 {
-    const std::string& text = Bench::FieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)), ',');
-    std::size_t pieces = 0;
-    Bench::ReleaseFreeMemory();
-    for (auto _ : state) {
+    MeasureSplit(state, Fields(state), [](const std::string& text) {
         std::vector<std::string_view> list;
         const char* data = text.data();
         const char* const end = data + text.size();
@@ -40,51 +58,37 @@ void SplitScanLimit(benchmark::State& state)
             data = at + 1;
         }
         list.emplace_back(data, static_cast<std::size_t>(end - data));
-        benchmark::DoNotOptimize(list.data());
-        pieces = list.size();
-    }
-    Account(state, text, pieces);
+        return list;
+    });
+}
+
+std::vector<std::string> PlainPieces(const std::string& text, char separator)
+{
+    std::vector<std::string> list;
+    NStringTool::Split(text, &list, separator);
+    return list;
 }
 
 void SplitPlain(benchmark::State& state)
 {
-    const std::string& text = Bench::FieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)), ',');
-    std::size_t pieces = 0;
-    Bench::ReleaseFreeMemory();
-    for (auto _ : state) {
-        std::vector<std::string> list;
-        NStringTool::Split(text, &list, ',');
-        benchmark::DoNotOptimize(list.data());
-        pieces = list.size();
-    }
-    Account(state, text, pieces);
+    MeasureSplit(state, Fields(state), [](const std::string& text) { return PlainPieces(text, ','); });
 }
 
 void SplitAbsl(benchmark::State& state)
 {
-    const std::string& text = Bench::FieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)), ',');
-    std::size_t pieces = 0;
-    Bench::ReleaseFreeMemory();
-    for (auto _ : state) {
+    MeasureSplit(state, Fields(state), [](const std::string& text) {
         std::vector<std::string> list = absl::StrSplit(text, ',');
-        benchmark::DoNotOptimize(list.data());
-        pieces = list.size();
-    }
-    Account(state, text, pieces);
+        return list;
+    });
 }
 
 void SplitBoost(benchmark::State& state)
 {
-    const std::string& text = Bench::FieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)), ',');
-    std::size_t pieces = 0;
-    Bench::ReleaseFreeMemory();
-    for (auto _ : state) {
+    MeasureSplit(state, Fields(state), [](const std::string& text) {
         std::vector<std::string> list;
         boost::algorithm::split(list, text, [](char c) { return c == ','; });
-        benchmark::DoNotOptimize(list.data());
-        pieces = list.size();
-    }
-    Account(state, text, pieces);
+        return list;
+    });
 }
 
 // What the plain form's by-value text costs before it starts: the copy of the
@@ -107,29 +111,17 @@ void SplitTextCopy(benchmark::State& state)
 void SplitQuotedText(benchmark::State& state)
 {
     const std::string& text = Bench::QuotedFieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)));
-    std::size_t pieces = 0;
-    Bench::ReleaseFreeMemory();
-    for (auto _ : state) {
+    MeasureSplit(state, text, [](const std::string& t) {
         std::vector<std::string> list;
-        NStringTool::Split(text, &list, ' ', '"');
-        benchmark::DoNotOptimize(list.data());
-        pieces = list.size();
-    }
-    Account(state, text, pieces);
+        NStringTool::Split(t, &list, ' ', '"');
+        return list;
+    });
 }
 
 void SplitPlainQuotedText(benchmark::State& state)
 {
     const std::string& text = Bench::QuotedFieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)));
-    std::size_t pieces = 0;
-    Bench::ReleaseFreeMemory();
-    for (auto _ : state) {
-        std::vector<std::string> list;
-        NStringTool::Split(text, &list, ' ');
-        benchmark::DoNotOptimize(list.data());
-        pieces = list.size();
-    }
-    Account(state, text, pieces);
+    MeasureSplit(state, text, [](const std::string& t) { return PlainPieces(t, ' '); });
 }
 
 // One line's pieces appended to a list that holds range(0) entries. Each
@@ -165,15 +157,7 @@ void SplitAppend(benchmark::State& state)
 void SplitScaling(benchmark::State& state)
 {
     const std::string& text = Bench::FieldText(static_cast<std::size_t>(state.range(0)) * kMiB, 64, ',');
-    std::size_t pieces = 0;
-    Bench::ReleaseFreeMemory();
-    for (auto _ : state) {
-        std::vector<std::string> list;
-        NStringTool::Split(text, &list, ',');
-        benchmark::DoNotOptimize(list.data());
-        pieces = list.size();
-    }
-    Account(state, text, pieces);
+    MeasureSplit(state, text, [](const std::string& t) { return PlainPieces(t, ','); });
 }
 
 void FieldSizes(benchmark::internal::Benchmark* b)
