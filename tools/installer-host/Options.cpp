@@ -1,6 +1,7 @@
 #include "Options.h"
 
-#include <cstdio>
+#include "FileBytes.h"
+
 #include <cstring>
 
 namespace InstallerHost {
@@ -19,20 +20,6 @@ const char* const kUsage =
     "Exit code 0 once the export was called; 2 usage, 3 the DLL did not load, 4 no such export.\n";
 
 namespace {
-
-bool ReadWholeFile(const char* path, std::string& content)
-{
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return false;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        content.append(buffer, got);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
 
 bool SplitAssignment(const std::string& argument, std::string& name, std::string& value)
 {
@@ -65,7 +52,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             }
             if (argument == "--var-file") {
                 std::string content;
-                if (!ReadWholeFile(value.c_str(), content)) {
+                if (!ReadFileBytes(value, content)) {
                     error = "cannot read " + value;
                     return false;
                 }

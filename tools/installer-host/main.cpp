@@ -3,6 +3,7 @@
 // name or ordinal and prints what the plug-in asked for, what it handed back,
 // its result and what it wrote. Exit code 0 once the export was called;
 // 2 usage, 3 the DLL did not load, 4 no such export.
+#include "FileBytes.h"
 #include "HostFunctionTable.h"
 #include "Options.h"
 #include "Report.h"
@@ -83,17 +84,11 @@ bool IsAdvancedEntry(const std::string& name, int ordinal)
 void ReportIndexFile(const std::string& folder)
 {
     const std::string path = folder + "\\index.dat";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    std::string content;
+    if (!InstallerHost::ReadFileBytes(path, content)) {
         Print("index.dat in " + Visible(folder) + ": none");
         return;
     }
-    std::string content;
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        content.append(buffer, got);
-    std::fclose(file);
     Print("index.dat in " + Visible(folder) + ": " + std::to_string(content.size()) + " bytes " + Visible(content));
 }
 
