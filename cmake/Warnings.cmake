@@ -1,9 +1,9 @@
 # Warning flags for every target of the project.
-option(QUENBY_WERROR "Treat warnings as errors" OFF)
+option(ADVANCEDENTRYSILENT_WERROR "Treat warnings as errors" OFF)
 
-function(quenby_warnings target)
+function(advancedentrysilent_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wpedantic)
-  if(QUENBY_WERROR)
+  if(ADVANCEDENTRYSILENT_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()

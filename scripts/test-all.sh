@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the portable code natively with GCC and with Clang (both
 # with AddressSanitizer and UndefinedBehaviorSanitizer), the fuzz targets for a
-# bounded time (QUENBY_FUZZ_SECONDS each, default 30, all at once), then
+# bounded time (ADVANCEDENTRYSILENT_FUZZ_SECONDS each, default 30, all at once), then
 # everything built for Win32 under Wine. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,5 +24,5 @@ run_preset() {
 run_preset native
 run_preset native-clang
 echo "=== fuzz"
-bash scripts/fuzz.sh "${QUENBY_FUZZ_SECONDS:-30}"
+bash scripts/fuzz.sh "${ADVANCEDENTRYSILENT_FUZZ_SECONDS:-30}"
 run_preset win32

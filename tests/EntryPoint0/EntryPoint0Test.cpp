@@ -34,7 +34,7 @@ constexpr const char* kKey = "SOFTWARE\\Varnholt\\Quenby";
 constexpr const char* kValue = "DataFolder";
 constexpr const char* kUserShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr const char* kCommonDocuments = "Common Documents";
-constexpr const char* kMissingFolder = "C:\\quenby-tests-missing-folder";
+constexpr const char* kMissingFolder = "C:\\advancedentrysilent-tests-missing-folder";
 
 using EntryPoint = int(__cdecl*)(HWND);
 

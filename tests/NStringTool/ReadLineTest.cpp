@@ -55,7 +55,7 @@ class ReadLineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("quenby-readline-" + std::to_string(std::random_device{}()));
+        dir_ = fs::temp_directory_path() / ("advancedentrysilent-readline-" + std::to_string(std::random_device{}()));
         fs::remove_all(dir_);
         ASSERT_TRUE(fs::create_directories(dir_));
     }

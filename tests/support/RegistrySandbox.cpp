@@ -14,7 +14,7 @@ constexpr DWORD kLongestValueName = 16384;  // 16383 characters and the NUL
 std::string CurrentTestPath()
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string path = std::string("Software\\QuenbyTests\\") + test->test_suite_name() + "\\" + test->name();
+    std::string path = std::string("Software\\AdvancedEntrySilentTests\\") + test->test_suite_name() + "\\" + test->name();
     for (char& c : path)
         if (c == '/')
             c = '.';

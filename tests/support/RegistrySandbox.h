@@ -11,7 +11,7 @@
 
 namespace TestSupport {
 
-// HKCU\Software\QuenbyTests\<suite>\<test> of the running test. Removed with
+// HKCU\Software\AdvancedEntrySilentTests\<suite>\<test> of the running test. Removed with
 // everything below it when made (leftovers of a crashed run) and again when
 // destroyed. Handle() is open with KEY_ALL_ACCESS for the object's life.
 class RegistrySandbox {

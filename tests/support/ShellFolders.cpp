@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kUserShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr const char* kCommonDocuments = "Common Documents";
-constexpr const char* kMissingFolder = "C:\\quenby-tests-missing-folder";
+constexpr const char* kMissingFolder = "C:\\advancedentrysilent-tests-missing-folder";
 
 }  // namespace
 
