@@ -12,14 +12,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = SilentConfiguration::MaterialPath(commandLine);
 
     // A found value is the rest of an argument "path=value" that is not the
-    // first: in the command line with every '*' read as a blank, it follows
-    // " path=" and ends at a blank or at the end. It holds no '=' (the
-    // argument cut into exactly two pieces) and no '*'.
+    // first: in the command line with every '*' and every TAB outside quotes
+    // read as a blank, it follows " path=" and ends at a blank or at the end.
+    // It holds no '=' (the argument cut into exactly two pieces), no '*' and
+    // no control byte.
     std::string blanked = commandLine;
-    std::replace(blanked.begin(), blanked.end(), '*', ' ');
+    bool quoted = false;
+    for (char& c : blanked) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == '*' || (c == '\t' && !quoted))
+            c = ' ';
+    }
     if (!path.empty()) {
         FUZZ_REQUIRE((blanked + ' ').find(" path=" + path + ' ') != std::string::npos);
         FUZZ_REQUIRE(path.find('=') == std::string::npos && path.find('*') == std::string::npos);
+        FUZZ_REQUIRE(std::none_of(path.begin(), path.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x01 && static_cast<unsigned char>(c) <= 0x1F;
+        }));
     }
     if (blanked.find(" path=") == std::string::npos)
         FUZZ_REQUIRE(path.empty());

@@ -1,18 +1,14 @@
-// The configuration file "index.dat". Portable C++ (<cstdio> only).
+// The bytes of the configuration file "index.dat". Portable C++.
 #pragma once
 
 #include <string>
 
 namespace SilentConfiguration {
 
-// Writes the whole file at `filePath` anew (created, or emptied when present),
-// in text mode, flushing after each line:
-//   CLIENTMODE <TAB> 1 <line end>
-//   MATERIALPATH <TAB> materialPath <line end>
-// On Windows the runtime's text mode stores each line end as CR LF. The
-// material path is written byte for byte. Returns false when the file cannot
-// be opened; then nothing is written and an existing file is left as it was.
-// A failing write or close is not reported.
-bool WriteConfigFile(const std::string& filePath, const std::string& materialPath);
+// The whole file for `materialPath`, two lines ended by CR LF, the material
+// path byte for byte:
+//   CLIENTMODE <TAB> 1 <CR><LF>
+//   MATERIALPATH <TAB> materialPath <CR><LF>
+std::string ConfigFileBytes(const std::string& materialPath);
 
 }  // namespace SilentConfiguration

@@ -7,12 +7,12 @@ namespace DataFolderRegistration {
 
 void Run(HWND owner)
 {
-    char folder[MAX_PATH];
+    SilentConfiguration::Folder folder;
     if (!SilentConfiguration::CommonDocumentsFolder(owner, folder))
         return;
     CRegistry2 registry;
     registry.CreatePath(HKEY_LOCAL_MACHINE, kKeyPath);
-    registry.SetKeyValue(HKEY_LOCAL_MACHINE, kKeyPath, kValueName, folder);
+    registry.SetKeyValue(HKEY_LOCAL_MACHINE, kKeyPath, kValueName, folder.ansi.c_str());
 }
 
 }  // namespace DataFolderRegistration

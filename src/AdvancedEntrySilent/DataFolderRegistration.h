@@ -12,7 +12,8 @@ constexpr const char* kValueName = "DataFolder";
 // Asks Windows for the common documents folder (`owner` goes to the query as
 // its owner window), creates HKLM\SOFTWARE\Varnholt\Quenby with every missing
 // level, and stores the folder there as the REG_SZ value "DataFolder". Stores
-// nothing when the query fails or when the key cannot be created or opened
+// nothing when the query fails, when the ANSI code page cannot spell the
+// folder exactly (no best fit), or when the key cannot be created or opened
 // for full access. Every key it opens is closed again.
 void Run(HWND owner);
 

@@ -1,12 +1,22 @@
 #include "SilentConfiguration.h"
 
+#include "AppName.h"
+#include "AtomicFile.h"
+#include "CodePage.h"
 #include "CommonDocuments.h"
 #include "ConfigFile.h"
+#include "DataFolder.h"
 #include "MaterialPath.h"
 
+#include <optional>
 #include <string>
 
 namespace SilentConfiguration {
+namespace {
+
+constexpr const wchar_t* kFileName = L"index.dat";
+
+}  // namespace
 
 void Run(const HostFunctionTable& table)
 {
@@ -16,25 +26,35 @@ void Run(const HostFunctionTable& table)
     if (!commandLine || !appName)
         return;
 
+    const std::optional<WideText> wideAppName = WideFromAnsi(appName);
+    if (!wideAppName || !AppNameStaysInFolder(*wideAppName))
+        return;
+
     const std::string materialPath = MaterialPath(commandLine);
 
-    char documents[MAX_PATH];
+    Folder documents;
     if (!CommonDocumentsFolder(nullptr, documents))
         return;
 
-    std::string dataFolder = documents;
-    dataFolder += '\\';
-    dataFolder += appName;
-    table.PassDataFolder(dataFolder.c_str());
+    // Both spellings convert exactly, so the ANSI data folder handed to the
+    // installer is the same path as the wide one the file is written into.
+    // A drive root ("Q:\\") already ends in the backslash.
+    const WideText dataFolder = JoinPath(documents.wide, *wideAppName);
+    const bool endsInBackslash = documents.wide.back() == L'\\';
+    const std::string handedFolder = documents.ansi + (endsInBackslash ? "" : "\\") + appName;
+    table.PassDataFolder(handedFolder.c_str());
 
     if (materialPath.empty())
         return;
 
-    const std::string filePath = dataFolder + "\\index.dat";
-    // The ANSI file API takes paths shorter than MAX_PATH only.
-    if (filePath.size() >= MAX_PATH)
+    // Windows' ANSI file API takes paths of fewer than MAX_PATH characters;
+    // a longer one is not written, whatever the platform would accept.
+    if (JoinPath(dataFolder, kFileName).size() >= MAX_PATH)
         return;
-    WriteConfigFile(filePath, materialPath);
+    ScopedHandle heldFolder;
+    if (!OpenPlainDataFolder(documents.wide, *wideAppName, heldFolder))
+        return;
+    ReplaceFileWhole(dataFolder, kFileName, ConfigFileBytes(materialPath));
 }
 
 }  // namespace SilentConfiguration

@@ -29,8 +29,34 @@ TEST(MaterialPath, FindsThePathOption)
         {R"(setup.exe path="D:\My Material)", R"("D:\My Material)"},
         {R"(setup.exe path="D:\My Material other=2)", ""},
         {R"(setup.exe path=D:\A*B)", R"(D:\A B)"},
-        {"setup.exe path=D:\\A\tB", "D:\\A\tB"},
         {"setup.exe path", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        EXPECT_EQ(MaterialPath(c.commandLine), c.materialPath);
+    }
+}
+
+// Windows cuts a command line at TABs as at blanks; a value with a control
+// byte cannot be a Windows path and would add lines to index.dat.
+TEST(MaterialPath, TabsSeparateAndControlBytesAreRefused)
+{
+    struct Case {
+        const char* commandLine;
+        const char* materialPath;
+    };
+    const Case cases[] = {
+        {"setup.exe\tpath=D:\\M", "D:\\M"},
+        {"setup.exe path=D:\\A\tB", "D:\\A"},                 // B is an argument of its own
+        {"setup.exe\t\tpath=D:\\M\tx=1", "D:\\M"},
+        {"setup.exe path=\"D:\\A\tB\"", ""},                  // a quoted TAB stays, and is refused
+        {"setup.exe path=D:\\One path=\"D:\\A\tB\"", "D:\\One"},
+        {"setup.exe path=D:\\One path=D:\\A\nMATERIALPATH\tC:\\Evil", "D:\\One"},
+        {"setup.exe path=D:\\A\rB", ""},
+        {"setup.exe path=D:\\A\x01", ""},
+        {"setup.exe path=D:\\A\x1f", ""},
+        {"setup.exe path=D:\\A\x7f\xe4", "D:\\A\x7f\xe4"},      // DEL and 8-bit bytes are text
+        {"setup.exe path=*D:\\A*", " D:\\A "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);

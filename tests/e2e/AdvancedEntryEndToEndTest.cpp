@@ -146,7 +146,9 @@ TEST_P(AdvancedEntryEndToEnd, WritesIndexFileByteForByte)
         {R"("C:\Setup\setup.exe" path="D:\Course Material" other=2)", R"("D:\Course Material")"},
         {R"(setup.exe path=D:\One path=D:\Two)", R"(D:\Two)"},
         {R"(setup.exe path=D:\A*B)", R"(D:\A B)"},
-        {"setup.exe path=D:\\A\tB", "D:\\A\tB"},
+        {"setup.exe path=D:\\A\tB", "D:\\A"},                    // a TAB separates arguments
+        {"setup.exe\tpath=D:\\M", "D:\\M"},
+        {"setup.exe path=D:\\One path=D:\\A\nMATERIALPATH\tC:\\Evil", "D:\\One"},  // no line of its own
         {"setup.exe path=\xC4rger", "\xC4rger"},
         {R"(setup.exe path="D:\My Material)", R"("D:\My Material)"},
     };
@@ -251,38 +253,83 @@ TEST_P(AdvancedEntryEndToEnd, NullTableOrSlotCallsNothing)
     }
 }
 
-TEST_P(AdvancedEntryEndToEnd, EmptyAppNameWritesIntoTheDocumentsFolder)
+// Names that would put the data folder anywhere but in a folder of its own
+// below the common documents folder: nothing is handed, nothing written.
+TEST_P(AdvancedEntryEndToEnd, AppNamesThatLeaveTheirFolderAreRefused)
 {
-    const std::string file = documents_ + "\\index.dat";
-    DeleteFileA(file.c_str());
-    Installer installer;
-    installer.commandLine = "setup.exe path=D:\\M";
-    installer.appName = "";
-    const TestSupport::ProgramRun run = installer.Call(GetParam());
-    // The data folder ends in a backslash; the file path has two in a row.
-    EXPECT_NE(run.output.find("handed data folder: [" + documents_ + "\\]"), std::string::npos) << run.output;
-    EXPECT_EQ(TestSupport::ReadFileBytes(file), IndexBytes("D:\\M"));
-    DeleteFileA(file.c_str());
+    // The folder "App." and "App " would reach on Windows, and the places the
+    // other names point at.
+    ASSERT_TRUE(CreateDirectoryA(dataFolder_.c_str(), nullptr));
+    const std::string watched[] = {documents_ + "\\index.dat", IndexFile(), "C:\\windows\\system32\\index.dat",
+                                   "C:\\index.dat", "C:\\users\\index.dat"};
+    for (const std::string& file : watched)
+        DeleteFileA(file.c_str());
+
+    const std::string names[] = {"", app_ + ".", app_ + " ", "..\\..\\..\\windows\\system32", "..\\..",
+                                 "\\" + app_, app_ + "\\", "C:\\" + app_, "C:" + app_, "\\\\server\\share",
+                                 "nul", "CON.txt", "Vendor\\com1", app_ + ":stream", app_ + "?", "a/b"};
+    const std::string commandLine = "setup.exe path=D:\\M";
+    for (const std::string& name : names) {
+        SCOPED_TRACE("[" + name + "]");
+        Installer installer;
+        installer.commandLine = commandLine;
+        installer.appName = name;
+        installer.createFolder = true;
+        const TestSupport::ProgramRun run = installer.Call(GetParam());
+        const std::vector<std::string> expected = {Asked("<InstallerCommandLine>", commandLine),
+                                                   Asked("<AppNameForDLL>", name), "result: 1"};
+        EXPECT_EQ(Calls(run.output), expected) << run.output;
+        for (const std::string& file : watched)
+            EXPECT_FALSE(Exists(file)) << file;
+    }
 }
 
-TEST_P(AdvancedEntryEndToEnd, FilePathPastMaxPathIsNotOpened)
+TEST_P(AdvancedEntryEndToEnd, NestedAppNameWritesIntoItsInnerFolder)
 {
-    // A data folder that exists but leaves no room for "\index.dat" in
-    // MAX_PATH. Made through the long-path form of the wide API.
-    const std::string longApp(MAX_PATH - documents_.size() - 6, 'n');
-    const std::string folder = documents_ + "\\" + longApp;
-    const std::wstring wideFolder = L"\\\\?\\" + std::wstring(folder.begin(), folder.end());
-    ASSERT_TRUE(CreateDirectoryW(wideFolder.c_str(), nullptr)) << GetLastError();
+    ASSERT_TRUE(CreateDirectoryA(dataFolder_.c_str(), nullptr));
+    const std::string inner = dataFolder_ + "\\App";
     Installer installer;
     installer.commandLine = "setup.exe path=D:\\M";
-    installer.appName = longApp;
+    installer.appName = app_ + "\\App";
+    installer.createFolder = true;
     const TestSupport::ProgramRun run = installer.Call(GetParam());
-    EXPECT_NE(run.output.find("handed data folder: [" + folder + "]"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("result: 1"), std::string::npos) << run.output;
-    const std::wstring wideFile = wideFolder + L"\\index.dat";
-    EXPECT_EQ(GetFileAttributesW(wideFile.c_str()), INVALID_FILE_ATTRIBUTES);
-    DeleteFileW(wideFile.c_str());
-    RemoveDirectoryW(wideFolder.c_str());
+    EXPECT_NE(run.output.find("handed data folder: " + InstallerHost::Visible(inner)), std::string::npos)
+        << run.output;
+    EXPECT_EQ(TestSupport::ReadFileBytes(inner + "\\index.dat"), IndexBytes("D:\\M"));
+    DeleteFileA((inner + "\\index.dat").c_str());
+    RemoveDirectoryA(inner.c_str());
+}
+
+// Windows' ANSI file API opens paths of fewer than MAX_PATH (260)
+// characters: a file path of 259 is written, one of 260 or more is not.
+TEST_P(AdvancedEntryEndToEnd, FilePathMustFitInMaxPath)
+{
+    struct Case {
+        std::size_t filePathLength;
+        bool written;
+    };
+    for (const Case c : {Case{MAX_PATH - 1, true}, Case{MAX_PATH, false}, Case{MAX_PATH + 5, false}}) {
+        SCOPED_TRACE(c.filePathLength);
+        // A data folder that exists, made through the long-path form of the
+        // wide API: "<documents>\<name>\index.dat" has the length of the case.
+        const std::string longApp(c.filePathLength - documents_.size() - 1 - 10, 'n');
+        const std::string folder = documents_ + "\\" + longApp;
+        const std::wstring wideFolder = L"\\\\?\\" + std::wstring(folder.begin(), folder.end());
+        const std::wstring wideFile = wideFolder + L"\\index.dat";
+        ASSERT_TRUE(CreateDirectoryW(wideFolder.c_str(), nullptr)) << GetLastError();
+        Installer installer;
+        installer.commandLine = "setup.exe path=D:\\M";
+        installer.appName = longApp;
+        const TestSupport::ProgramRun run = installer.Call(GetParam());
+        EXPECT_NE(run.output.find("handed data folder: [" + folder + "]"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("result: 1"), std::string::npos) << run.output;
+        EXPECT_EQ(GetFileAttributesW(wideFile.c_str()) != INVALID_FILE_ATTRIBUTES, c.written);
+        if (c.written) {
+            EXPECT_EQ(TestSupport::ReadFileBytes(folder + "\\index.dat"), IndexBytes("D:\\M"));
+        }
+        DeleteFileW(wideFile.c_str());
+        RemoveDirectoryW(wideFolder.c_str());
+    }
 }
 
 TEST_P(AdvancedEntryEndToEnd, FailingFolderQueryHandsNoFolderAndWritesNothing)

@@ -1,0 +1,78 @@
+#include "AppName.h"
+
+#include <cstddef>
+
+namespace SilentConfiguration {
+namespace {
+
+bool ForbiddenInName(wchar_t c)
+{
+    if (c < 0x20)
+        return true;
+    for (const wchar_t* f = L"<>:\"/\\|?*"; *f; ++f)
+        if (c == *f)
+            return true;
+    return false;
+}
+
+wchar_t UpperAscii(wchar_t c)
+{
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
+
+bool SameAsciiLetters(const WideText& text, const wchar_t* upper)
+{
+    std::size_t i = 0;
+    for (; i < text.size() && upper[i]; ++i)
+        if (UpperAscii(text[i]) != upper[i])
+            return false;
+    return i == text.size() && !upper[i];
+}
+
+// Windows reads the part before the first dot, without trailing blanks, as
+// the device name: "NUL", "nul.txt" and "Nul .log" all open the device.
+bool IsReservedDeviceName(const WideText& level)
+{
+    WideText base = level.substr(0, level.find(L'.'));
+    while (!base.empty() && base.back() == L' ')
+        base.pop_back();
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"})
+        if (SameAsciiLetters(base, device))
+            return true;
+    if (base.size() != 4)
+        return false;
+    const WideText prefix = base.substr(0, 3);
+    if (!SameAsciiLetters(prefix, L"COM") && !SameAsciiLetters(prefix, L"LPT"))
+        return false;
+    const wchar_t digit = base[3];
+    return (digit >= L'1' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
+}
+
+bool LevelStaysInFolder(const WideText& level)
+{
+    if (level.empty() || level == L"." || level == L"..")
+        return false;
+    if (level.back() == L'.' || level.back() == L' ')
+        return false;
+    for (const wchar_t c : level)
+        if (ForbiddenInName(c))
+            return false;
+    return !IsReservedDeviceName(level);
+}
+
+}  // namespace
+
+bool AppNameStaysInFolder(const WideText& name)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = name.find(L'\\', start);
+        if (!LevelStaysInFolder(name.substr(start, end == WideText::npos ? WideText::npos : end - start)))
+            return false;
+        if (end == WideText::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+}  // namespace SilentConfiguration

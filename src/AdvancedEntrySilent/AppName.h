@@ -1,0 +1,25 @@
+// Whether an application name keeps the data folder inside the common
+// documents folder. Portable C++: the name is given as UTF-16 (wchar_t on
+// Windows), as Windows itself reads file names.
+#pragma once
+
+#include "WideText.h"
+
+#include <string>
+
+namespace SilentConfiguration {
+
+// True when `name` is one or more folder levels joined by single backslashes
+// ("App", "Vendor\App") that Windows takes as written. False for:
+//   the empty name, and any empty, "." or ".." level (so a leading, trailing
+//   or doubled backslash and a UNC prefix);
+//   any ':' (a drive or stream), and the other characters Windows forbids in
+//   names: < > " / | ? * and the control characters 0x01 to 0x1F;
+//   a level ending in '.' or ' ' (Windows drops those, "App." is "App");
+//   a reserved device name, in any letter case, alone or before an
+//   extension: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 (and COM or
+//   LPT with a superscript 1, 2 or 3).
+//   L"Vendor\\App" -> true      L"..\\x" -> false      L"nul.txt" -> false
+bool AppNameStaysInFolder(const WideText& name);
+
+}  // namespace SilentConfiguration

@@ -1,0 +1,22 @@
+// Conversions between the ANSI code page (CP_ACP) and UTF-16 that never
+// guess: a text that does not convert exactly gives nullopt.
+#pragma once
+
+#include <optional>
+#include "WideText.h"
+
+#include <string>
+
+namespace SilentConfiguration {
+
+// `ansi` as UTF-16, or nullopt when it is not valid text in the ANSI code
+// page (MB_ERR_INVALID_CHARS: a lone DBCS lead byte, for instance). The
+// empty text gives the empty text.
+std::optional<WideText> WideFromAnsi(const std::string& ansi);
+
+// `wide` in the ANSI code page, or nullopt when a character is lost: one the
+// code page cannot spell, or spells only by best fit ("ł" as "l"). The text
+// must convert back to exactly `wide`.
+std::optional<std::string> AnsiFromWide(const WideText& wide);
+
+}  // namespace SilentConfiguration

@@ -1,0 +1,92 @@
+#include "DataFolder.h"
+
+#include <windows.h>
+
+#include <optional>
+
+namespace SilentConfiguration {
+namespace {
+
+HANDLE OpenFolder(const WideText& path, DWORD share)
+{
+    return CreateFileW(ExtendedPath(path).c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool IsFolder(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    return GetFileInformationByHandle(handle, &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The path of the open file or folder with every link resolved, in the
+// "\\?\C:\..." form, without a trailing backslash.
+std::optional<WideText> FinalPath(HANDLE handle)
+{
+    WideText path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length = GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return std::nullopt;
+        if (length < path.size()) {
+            path.resize(length);
+            if (!path.empty() && path.back() == L'\\')
+                path.pop_back();
+            return path;
+        }
+        path.assign(length + 1, L'\0');
+    }
+    return std::nullopt;
+}
+
+bool SamePath(const WideText& a, const WideText& b)
+{
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+WideText JoinPath(const WideText& folder, const WideText& name)
+{
+    if (!folder.empty() && folder.back() == L'\\')
+        return folder + name;
+    return folder + L'\\' + name;
+}
+
+WideText ExtendedPath(const WideText& path)
+{
+    if (path.compare(0, 4, L"\\\\?\\") == 0)
+        return path;
+    if (path.compare(0, 2, L"\\\\") == 0)
+        return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
+}
+
+bool OpenPlainDataFolder(const WideText& documents, const WideText& appName, ScopedHandle& held)
+{
+    held.Close();
+    std::optional<WideText> expected;
+    {
+        ScopedHandle root(OpenFolder(documents, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+        if (!root.Valid())
+            return false;
+        const std::optional<WideText> rootPath = FinalPath(root.Get());
+        if (!rootPath)
+            return false;
+        expected = *rootPath + L'\\' + appName;
+    }
+
+    ScopedHandle folder(OpenFolder(JoinPath(documents, appName), FILE_SHARE_READ | FILE_SHARE_WRITE));
+    if (!folder.Valid() || !IsFolder(folder.Get()))
+        return false;
+    const std::optional<WideText> actual = FinalPath(folder.Get());
+    if (!actual || !SamePath(*actual, *expected))
+        return false;
+    held.Reset(folder.Release());
+    return true;
+}
+
+}  // namespace SilentConfiguration

@@ -1,0 +1,49 @@
+// A kernel handle that is closed when it goes out of scope.
+#pragma once
+
+#include <windows.h>
+
+namespace SilentConfiguration {
+
+class ScopedHandle {
+public:
+    ScopedHandle() = default;
+    explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
+    ~ScopedHandle() { Close(); }
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
+
+    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    HANDLE Get() const { return handle_; }
+
+    // Takes over `handle`, closing the one held before.
+    void Reset(HANDLE handle)
+    {
+        Close();
+        handle_ = handle;
+    }
+
+    // Gives up the handle without closing it.
+    HANDLE Release()
+    {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
+
+    // Closes the handle now; false when CloseHandle fails. Closing an
+    // invalid handle does nothing and succeeds.
+    bool Close()
+    {
+        if (!Valid())
+            return true;
+        const BOOL closed = CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+        return closed != FALSE;
+    }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace SilentConfiguration
