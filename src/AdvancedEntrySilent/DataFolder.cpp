@@ -7,10 +7,13 @@
 namespace SilentConfiguration {
 namespace {
 
-HANDLE OpenFolder(const WideText& path, DWORD share)
+// Sharing is checked against opens that read, write or delete; a handle
+// that only reads attributes would pin nothing, so the folder that is held
+// is opened for listing as well.
+HANDLE OpenFolder(const WideText& path, DWORD access, DWORD share)
 {
-    return CreateFileW(ExtendedPath(path).c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return CreateFileW(ExtendedPath(path).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                       nullptr);
 }
 
 bool IsFolder(HANDLE handle)
@@ -70,7 +73,7 @@ bool OpenPlainDataFolder(const WideText& documents, const WideText& appName, Sco
     held.Close();
     std::optional<WideText> expected;
     {
-        ScopedHandle root(OpenFolder(documents, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+        ScopedHandle root(OpenFolder(documents, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
         if (!root.Valid())
             return false;
         const std::optional<WideText> rootPath = FinalPath(root.Get());
@@ -79,7 +82,8 @@ bool OpenPlainDataFolder(const WideText& documents, const WideText& appName, Sco
         expected = *rootPath + L'\\' + appName;
     }
 
-    ScopedHandle folder(OpenFolder(JoinPath(documents, appName), FILE_SHARE_READ | FILE_SHARE_WRITE));
+    ScopedHandle folder(OpenFolder(JoinPath(documents, appName), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE));
     if (!folder.Valid() || !IsFolder(folder.Get()))
         return false;
     const std::optional<WideText> actual = FinalPath(folder.Get());
