@@ -11,12 +11,13 @@
 
 namespace TestSupport {
 
-// UTF-8 to UTF-16 and back. Invalid input comes out as U+FFFD / '?'.
+// UTF-8 to UTF-16 and back; an invalid sequence comes out as U+FFFD.
 std::wstring Widen(const std::string& utf8);
 std::string Utf8(const std::wstring& text);
 
-// `text` in code page `codePage`, or nullopt when a character has no exact
-// spelling there (best fit not allowed).
+// `text` in code page `codePage` (an ANSI code page such as 1252 or 932, not
+// UTF-8), or nullopt when a character has no exact spelling there (best fit
+// not allowed).
 std::optional<std::string> InCodePage(const std::wstring& text, UINT codePage);
 // The UTF-16 characters that `bytes` stand for in `codePage`, or nullopt when
 // they are not valid text there (MB_ERR_INVALID_CHARS).
