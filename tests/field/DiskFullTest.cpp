@@ -140,6 +140,7 @@ class DiskFull : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Field::RepairLeftoverRedirects();
         if (!TestSupport::UnixUserIsRoot())
             GTEST_SKIP() << "mounting a tmpfs needs root; the file-size limit cases below cover a full disk "
                             "without it";
@@ -209,6 +210,7 @@ class FileSizeLimit : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Field::RepairLeftoverRedirects();
         documents_ = TestSupport::CommonDocumentsFolder().value_or("");
         ASSERT_NE(documents_, "");
         folder_ = documents_ + "\\field-file-size-limit";

@@ -1,5 +1,6 @@
 #include "FieldSupport.h"
 
+#include "CommonDocumentsRedirect.h"
 #include "Files.h"
 #include "Report.h"
 
@@ -9,6 +10,14 @@
 #include <sstream>
 
 namespace Field {
+
+const char* const kRedirects[3] = {"Q:\\docs", "Q:\\", "C:\\field-linked-documents"};
+
+void RepairLeftoverRedirects()
+{
+    for (const char* folder : kRedirects)
+        TestSupport::RepairCommonDocumentsLeftover(folder);
+}
 
 std::string IndexBytes(const std::string& materialPath)
 {

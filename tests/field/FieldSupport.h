@@ -13,6 +13,12 @@
 
 namespace Field {
 
+// The folders the field tests point the common documents folder at.
+extern const char* const kRedirects[3];
+// Puts the common documents folder back to the prefix's default when a
+// crashed field test left it pointing at one of them.
+void RepairLeftoverRedirects();
+
 // The bytes AdvancedEntry writes for `materialPath`.
 std::string IndexBytes(const std::string& materialPath);
 // A material path of exactly `length` bytes: "D:\" and then `fill`.

@@ -121,6 +121,7 @@ class Kills : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Field::RepairLeftoverRedirects();
         const std::optional<std::string> documents = TestSupport::CommonDocumentsFolder();
         ASSERT_TRUE(documents);
         folder_ = *documents + "\\field-kills";

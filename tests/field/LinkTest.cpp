@@ -69,6 +69,7 @@ class Links : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Field::RepairLeftoverRedirects();
         const std::optional<std::string> documents = TestSupport::CommonDocumentsFolder();
         ASSERT_TRUE(documents);
         documents_ = *documents;
@@ -124,6 +125,7 @@ protected:
     }
 
     static constexpr const char* kOutside = "C:\\field-outside";
+    // One of Field::kRedirects, so that a crashed run's redirect is repaired.
     static constexpr const char* kLinkedDocuments = "C:\\field-linked-documents";
     std::string documents_;
 };

@@ -143,6 +143,7 @@ class TwoWriters : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Field::RepairLeftoverRedirects();
         const std::optional<std::string> documents = TestSupport::CommonDocumentsFolder();
         ASSERT_TRUE(documents);
         folder_ = *documents + "\\field-two-writers";

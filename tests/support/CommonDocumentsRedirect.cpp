@@ -15,7 +15,19 @@ namespace {
 constexpr const char* kUserShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr const char* kCommonDocuments = "Common Documents";
 
+std::string DefaultValue()
+{
+    return std::string("%PUBLIC%\\Documents") + '\0';
+}
+
 }  // namespace
+
+void RepairCommonDocumentsLeftover(const std::string& folder)
+{
+    const std::optional<RawValue> value = ReadRawValue(HKEY_LOCAL_MACHINE, kUserShellFolders, kCommonDocuments);
+    if (value && value->bytes == folder + '\0')
+        SetRawValue(HKEY_LOCAL_MACHINE, kUserShellFolders, kCommonDocuments, REG_EXPAND_SZ, DefaultValue());
+}
 
 RedirectedCommonDocuments::RedirectedCommonDocuments(const std::string& folder)
 {
@@ -24,9 +36,9 @@ RedirectedCommonDocuments::RedirectedCommonDocuments(const std::string& folder)
         hadValue_ = true;
         type_ = original->type;
         bytes_ = original->bytes;
-        if (!CommonDocumentsFolder()) {
+        if (bytes_ == folder + '\0' || !CommonDocumentsFolder()) {
             type_ = REG_EXPAND_SZ;
-            bytes_ = std::string("%PUBLIC%\\Documents") + '\0';
+            bytes_ = DefaultValue();
         }
     }
     SetRawValue(HKEY_LOCAL_MACHINE, kUserShellFolders, kCommonDocuments, REG_EXPAND_SZ, folder + '\0');

@@ -9,8 +9,8 @@ namespace TestSupport {
 // Sets "Common Documents" (HKLM ... Explorer\User Shell Folders) to `folder`
 // (REG_EXPAND_SZ), which must exist for the folder query to succeed, and
 // puts the earlier value back when it ends. An earlier value that names a
-// missing folder (left by a crashed run) is put back as the prefix's
-// default, %PUBLIC%\Documents. Tests that use it hold the common_documents
+// missing folder, or `folder` itself (left by a crashed run), is put back as
+// the prefix's default, %PUBLIC%\Documents. Tests that use it hold the common_documents
 // resource lock.
 class RedirectedCommonDocuments {
 public:
@@ -24,5 +24,9 @@ private:
     unsigned long type_ = 0;
     std::string bytes_;
 };
+
+// Puts the prefix's default (%PUBLIC%\Documents) back when "Common Documents"
+// names `folder`: a redirect that a crashed run left behind.
+void RepairCommonDocumentsLeftover(const std::string& folder);
 
 }  // namespace TestSupport
