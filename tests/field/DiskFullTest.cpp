@@ -226,7 +226,8 @@ protected:
     {
         const std::string commandFile = TestSupport::ProgramFolder() + "field-file-size-limit-command-line.txt";
         EXPECT_TRUE(TestSupport::WriteFileBytes(commandFile, standIn.commandLine));
-        const std::string host = TestSupport::UnixPath(TestSupport::ProgramFolder() + "installer-host.exe").value_or("");
+        const std::string host =
+            TestSupport::UnixPath(TestSupport::ProgramFolder() + "installer-host.exe").value_or("");
         // The report goes through a pipe, which the limit does not bind.
         return TestSupport::RunShell("trap '' XFSZ\n(prlimit --fsize=" + std::to_string(limit) + " wine " +
                                      ShellQuote(host) + " --var-file " +

@@ -1,7 +1,7 @@
 // The installer killed at random moments while the plug-in writes a long
 // material path: afterwards index.dat is the earlier file or the complete
-// new one. A kill may leave a temporary file behind; the next install does
-// not mind it.
+// new one. A kill may leave a temporary file behind; later installs do not
+// mind them.
 #include "FieldSupport.h"
 #include "Files.h"
 #include "RunProgram.h"
@@ -134,13 +134,8 @@ protected:
         Field::StandIn::RemoveFiles("kills");
     }
 
-    // Puts the earlier file back and removes what a kill left.
-    void Reset() const
-    {
-        for (const std::string& name : Field::TemporaryFiles(folder_))
-            DeleteFileA((folder_ + "\\" + name).c_str());
-        ASSERT_TRUE(TestSupport::WriteFileBytes(File(), kEarlier));
-    }
+    // Puts the earlier file back; what earlier kills left stays.
+    void Reset() const { ASSERT_TRUE(TestSupport::WriteFileBytes(File(), kEarlier)); }
     std::string File() const { return folder_ + "\\index.dat"; }
 
     // Waits until the plug-in starts to change the folder; false when the
@@ -180,15 +175,16 @@ TEST_F(Kills, LeaveTheEarlierFileOrTheCompleteNewOne)
         while (!standIn.Ended())
             Sleep(1);
         ASSERT_EQ(standIn.ExitCode(), 0u);
-        ASSERT_EQ(TestSupport::ReadFileBytes(File()), complete) << "a call without a kill left "
-                                                                 << Describe(TestSupport::ReadFileBytes(File()));
+        ASSERT_TRUE(TestSupport::ReadFileBytes(File()) == complete)
+            << "a call without a kill left " << Describe(TestSupport::ReadFileBytes(File()));
     }
 
     const char* seedText = std::getenv("FIELD_KILL_SEED");
-    const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    const unsigned seed =
+        seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> delay(0.0, span);
-    int earlier = 0, whole = 0, faulty = 0, strays = 0, missed = 0;
+    int earlier = 0, whole = 0, faulty = 0, missed = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         Reset();
         const FolderState before = FolderState::Of(folder_);
@@ -204,7 +200,6 @@ TEST_F(Kills, LeaveTheEarlierFileOrTheCompleteNewOne)
         }
         standIn.Kill();
         const std::optional<std::string> after = TestSupport::ReadFileBytes(File());
-        strays += static_cast<int>(Field::TemporaryFiles(folder_).size());
         if (after == std::string(kEarlier)) {
             ++earlier;
         } else if (after == complete) {
@@ -217,9 +212,15 @@ TEST_F(Kills, LeaveTheEarlierFileOrTheCompleteNewOne)
     }
     std::cout << "seed " << seed << " (FIELD_KILL_SEED), write span " << span * 1e3 << " ms; " << kKills
               << " kills: " << earlier << " earlier file, " << whole << " complete new file, " << faulty
-              << " faulty, " << strays << " temporary files left, " << missed << " after the stand-in had ended"
-              << std::endl;
+              << " faulty, " << Field::TemporaryFiles(folder_).size() << " temporary files left, " << missed
+              << " after the stand-in had ended" << std::endl;
     EXPECT_EQ(faulty, 0);
+
+    // The temporary files the kills left do not stop the next install.
+    Reset();
+    const TestSupport::ProgramRun run = TestSupport::RunProgram(line);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(TestSupport::ReadFileBytes(File()) == complete) << Describe(TestSupport::ReadFileBytes(File()));
 }
 
 }  // namespace

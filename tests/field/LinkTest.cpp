@@ -55,7 +55,8 @@ std::string Listing(const Tree& tree)
 {
     std::string text;
     for (const auto& entry : tree)
-        text += "\n  " + entry.first + (entry.second.empty() ? "" : " (" + std::to_string(entry.second.size()) + " bytes)");
+        text += "\n  " + entry.first +
+                (entry.second.empty() ? "" : " (" + std::to_string(entry.second.size()) + " bytes)");
     return text;
 }
 
@@ -89,7 +90,8 @@ protected:
                   " " + ShellQuote(Unix(Documents("field-OtherApp"))) + "\n";
         const TestSupport::ShellRun run = TestSupport::RunShell(script);
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        for (const char* path : {"field-LinkApp", "field-FileLinkApp", "field-Vendor", "field-OtherApp"})
+        for (const char* path :
+             {"field-LinkApp", "field-OtherLinkApp", "field-FileLinkApp", "field-Vendor", "field-OtherApp"})
             EXPECT_FALSE(Field::Exists(Documents(path))) << path << " stays";
         EXPECT_FALSE(Field::Exists(kOutside));
     }

@@ -170,8 +170,10 @@ TEST_F(TwoWriters, EveryRoundEndsWithOneCompleteFileAndNoReadSeesAPart)
     const std::string earlier = IndexBytes("D:\\Earlier");
     const std::string file = folder_ + "\\index.dat";
     ASSERT_TRUE(TestSupport::WriteFileBytes(file, earlier));
-    const std::string lineA = Field::StandIn{"setup.exe path=" + pathA, "field-two-writers"}.ProgramLine("two-writers-a");
-    const std::string lineB = Field::StandIn{"setup.exe path=" + pathB, "field-two-writers"}.ProgramLine("two-writers-b");
+    const std::string lineA =
+        Field::StandIn{"setup.exe path=" + pathA, "field-two-writers"}.ProgramLine("two-writers-a");
+    const std::string lineB =
+        Field::StandIn{"setup.exe path=" + pathB, "field-two-writers"}.ProgramLine("two-writers-b");
 
     Reader reader(file, {earlier, fileA, fileB});
     const auto start = std::chrono::steady_clock::now();
