@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -244,10 +245,6 @@ TEST_F(FileSizeLimit, LeavesTheEarlierFileOrNone)
 {
     const unsigned limit = 4096;
     for (const FullDiskCase& c : FullDiskCases()) {
-        // With the limit per file, an earlier file as long as the new one
-        // is no different from a short one.
-        if (c.earlier && c.earlier->size() > limit)
-            continue;
         SCOPED_TRACE(c.name);
         Field::RemoveFolder(folder_);
         ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
