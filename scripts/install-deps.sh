@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   libabsl-dev libboost-dev
+  llvm-14 nsis osslsigncode openssl python3
 )
 
 installed() {
