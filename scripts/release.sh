@@ -61,6 +61,11 @@ cmake -S "$work/src" -B "$work/build" \
 cmake --build "$work/build" -j 8 --target AdvancedEntrySilent installer-host >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$work/build/CMakeCache.txt")
 name=AdvancedEntrySilent-$version-win32
+# The version is told in three places besides CMakeLists.txt: they must agree.
+grep -qx "Version $version (.*" "$work/src/README.md" ||
+  { echo "release.sh: README.md does not start with 'Version $version'" >&2; exit 1; }
+grep -qF "## [$version]" "$work/src/CHANGELOG.md" ||
+  { echo "release.sh: CHANGELOG.md has no section [$version]" >&2; exit 1; }
 
 package=$work/package/$name
 mkdir -p "$package"
