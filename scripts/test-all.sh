@@ -34,4 +34,4 @@ bash scripts/test-package.sh
 echo "=== release"
 bash scripts/test-release.sh
 echo "=== nsis"
-bash scripts/test-nsis.sh build/release/package/AdvancedEntrySilent-*-win32/AdvancedEntrySilent.dll
+bash scripts/test-nsis.sh build/release/build/bin/AdvancedEntrySilent.dll

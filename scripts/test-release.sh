@@ -15,8 +15,9 @@ temp=$(mktemp -d)
 trap 'rm -rf "$temp"' EXIT
 
 bash scripts/release.sh
-zip=$(ls dist/AdvancedEntrySilent-*-win32.zip)
-name=$(basename "$zip" .zip)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build/release/build/CMakeCache.txt)
+name=AdvancedEntrySilent-$version-win32
+zip=dist/$name.zip
 first=build/release/package/$name
 sleep 1  # another second: a time stamp in any file would now differ
 bash scripts/release.sh --build-dir "$temp/second" --dist-dir "$temp/second-dist" >/dev/null
