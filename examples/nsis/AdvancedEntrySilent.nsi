@@ -18,8 +18,7 @@
 ;
 ; Facts about the System plug-in (NSIS 3) this relies on:
 ; - Its callbacks (System::Get) are __stdcall, as the plug-in's table wants.
-; - A callback's address goes into the table as code only with the `k` type,
-;   which takes it from a register.
+; - A callback's address goes into the table as code only with the `k` type.
 ; - When the plug-in calls back, the System::Call that called it returns to
 ;   the script with "callbackN" in the callback's return destination ($R9
 ;   here); System::Call on the callback's handle returns to the plug-in.
@@ -32,9 +31,13 @@
 ;   allocated by System; each answer has a buffer of its own, kept until
 ;   AdvancedEntry has returned.
 ; - The `m` type is ANSI text in ANSI and Unicode builds alike, so the script
-;   also works with `Unicode true`.
+;   also works as a Unicode installer (makensis -DUNICODE_INSTALLER ...).
 
-Unicode false
+!ifdef UNICODE_INSTALLER
+  Unicode true
+!else
+  Unicode false
+!endif
 
 !ifndef PLUGIN_DLL
   !define PLUGIN_DLL "AdvancedEntrySilent.dll"
@@ -89,13 +92,10 @@ Section "Install"
   ;    answer (an address, or 0 for null) from $R2.
   System::Get "(m .R1) p R2R9"
   Pop $HostVariable
-  ; Eleven 32-bit slots; the plug-in uses slot 5 and slot 10 only. `k` takes
-  ; the callback from a register (not from an expanded $variable), and the
+  ; Eleven 32-bit slots; the plug-in uses slot 5 and slot 10 only. The
   ; callbacks are numbered in the order their `k` entries come: slot 5 is
   ; "callback1", slot 10 "callback2".
-  StrCpy $R7 $DataFolder
-  StrCpy $R8 $HostVariable
-  System::Call "*(i 0, i 0, i 0, i 0, i 0, k R7, i 0, i 0, i 0, i 0, k R8) p .s"
+  System::Call "*(i 0, i 0, i 0, i 0, i 0, k $DataFolder, i 0, i 0, i 0, i 0, k $HostVariable) p .s"
   Pop $Table
   StrCpy $CommandLineAnswer 0
   StrCpy $AppNameAnswer 0
