@@ -1,43 +1,56 @@
 #!/usr/bin/env bash
 # Checks the built plug-in: its export table must be exactly AdvancedEntry at
-# ordinal 1 and EntryPoint0 at ordinal 2, undecorated, and it may import only
-# Windows' own DLLs, so that it loads on a clean machine.
+# ordinal 1 and EntryPoint0 at ordinal 2, undecorated; it may import (also
+# delay-load) only Windows' own DLLs, so that it loads on a clean machine; and
+# it may be at most 192 KB (196,608 bytes).
+# Exports and imports come from llvm-readobj's structured listing
+# (--coff-exports --coff-imports): one "Export {" block per export with its
+# Ordinal and Name lines (no Name line for an export by ordinal only), one
+# "Import {" or "DelayImport {" block per imported DLL.
 # usage: check-dll.sh PATH/AdvancedEntrySilent.dll
+#   READOBJ=...           the llvm-readobj to use (default llvm-readobj-14, else llvm-readobj)
+#   DLL_MAX_BYTES=...     another size limit
 set -euo pipefail
 dll=${1:?usage: check-dll.sh DLL}
-objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
-dump=$("$objdump" -p "$dll")
+readobj=${READOBJ:-$(command -v llvm-readobj-14 || command -v llvm-readobj || echo llvm-readobj-14)}
+max_bytes=${DLL_MAX_BYTES:-196608}
+listing=$("$readobj" --coff-exports --coff-imports "$dll")
 failed=0
 
-base=$(awk '/Export Address Table -- Ordinal Base/ {print $NF; exit}' <<<"$dump")
-exports=$(awk -v base="$base" '
-  /^\[Ordinal\/Name Pointer\] Table/ {on = 1; next}
-  on && /^[[:space:]]*$/ {exit}
-  on { gsub(/[][]/, " "); printf "%d %s\n", $1 + base, $2 }' <<<"$dump")
+# "ORDINAL NAME" per export, NAME "-" for an export by ordinal only.
+exports=$(awk '
+  /^Export \{/ {on = 1; ordinal = ""; name = "-"; next}
+  on && /^  Ordinal: / {ordinal = $2}
+  on && /^  Name: / {name = $2}
+  on && /^\}/ {print ordinal, name; on = 0}' <<<"$listing")
 expected_exports=$'1 AdvancedEntry\n2 EntryPoint0'
 if [ "$exports" = "$expected_exports" ]; then
   echo "exports: ok ($(tr '\n' ' ' <<<"$exports"))"
 else
-  echo "exports: expected"; echo "$expected_exports"; echo "but found"; echo "$exports"
-  failed=1
-fi
-
-address_entries=$(awk '/Export Address Table -- Ordinal Base/ {on = 1; next}
-  on && /^[[:space:]]*$/ {exit} on {n++} END {print n + 0}' <<<"$dump")
-if [ "$address_entries" != 2 ]; then
-  echo "exports: $address_entries entries in the address table, expected 2 (no export by ordinal only)"
+  echo "exports: expected"; echo "$expected_exports"; echo "but found"; echo "${exports:-(none)}"
   failed=1
 fi
 
 allowed='^(KERNEL32|ADVAPI32|SHELL32|msvcrt)\.dll$'
-imports=$(awk '/DLL Name:/ {print $3}' <<<"$dump")
+imports=$(awk '
+  /^(Import|DelayImport) \{/ {on = 1; next}
+  on && /^  Name: / {print $2; on = 0}' <<<"$listing")
 bad=$(grep -viE "$allowed" <<<"$imports" || true)
-if [ -z "$bad" ]; then
+if [ -z "$imports" ]; then
+  echo "imports: none found"
+  failed=1
+elif [ -z "$bad" ]; then
   echo "imports: ok ($(tr '\n' ' ' <<<"$imports"))"
 else
-  echo "imports: not a Windows system DLL: $bad"
+  echo "imports: not a Windows system DLL: $(tr '\n' ' ' <<<"$bad")"
   failed=1
 fi
 
-echo "size: $(stat -c %s "$dll") bytes"
+size=$(stat -c %s "$dll")
+if [ "$size" -le "$max_bytes" ]; then
+  echo "size: ok ($size bytes, limit $max_bytes)"
+else
+  echo "size: $size bytes, more than the limit of $max_bytes"
+  failed=1
+fi
 exit $failed

@@ -10,6 +10,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   libabsl-dev libboost-dev
   locales
+  llvm-14 nsis osslsigncode openssl python3
 )
 
 installed() {

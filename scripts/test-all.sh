@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs every test: the portable code natively with GCC and with Clang (both
 # with AddressSanitizer and UndefinedBehaviorSanitizer), the fuzz targets for a
-# bounded time (ADVANCEDENTRYSILENT_FUZZ_SECONDS each, default 30, all at once), then
-# everything built for Win32 under Wine. Installs what is missing first.
+# bounded time (ADVANCEDENTRYSILENT_FUZZ_SECONDS each, default 30, all at once),
+# everything built for Win32 under Wine, then the release: the libraries as an
+# installed CMake package (native and Win32), the release package built twice
+# and compared byte for byte, the signing hook, and the NSIS example run
+# silently under Wine with the released DLL. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,3 +29,9 @@ run_preset native-clang
 echo "=== fuzz"
 bash scripts/fuzz.sh "${ADVANCEDENTRYSILENT_FUZZ_SECONDS:-30}"
 run_preset win32
+echo "=== package"
+bash scripts/test-package.sh
+echo "=== release"
+bash scripts/test-release.sh
+echo "=== nsis"
+bash scripts/test-nsis.sh build/release/build/bin/AdvancedEntrySilent.dll

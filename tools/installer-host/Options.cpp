@@ -17,6 +17,7 @@ const char* const kUsage =
     "  --create-folder        PassDataFolder creates the folder it is handed, as installers do\n"
     "  --null-table           call AdvancedEntry with a null table\n"
     "  --empty-slot N         leave slot N (5 or 10) of the table null\n"
+    "  --version              print the stand-in's version and stop\n"
     "Exit code 0 once the export was called; 2 usage, 3 the DLL did not load, 4 no such export.\n";
 
 namespace {
@@ -40,6 +41,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         const bool hasValue = i + 1 < argc;
         if (argument == "--help" || argument == "-h") {
             options.help = true;
+            return true;
+        }
+        if (argument == "--version") {
+            options.version = true;
             return true;
         }
         if (argument == "--dll" && hasValue) {

@@ -16,6 +16,7 @@ struct Options {
     bool nullTable = false;
     std::vector<int> emptySlots;                             // 5 and/or 10
     bool help = false;
+    bool version = false;                                    // --version: print the version and stop
 };
 
 // Parses argv[1..]. Returns false and sets `error` on a usage error.

@@ -141,6 +141,10 @@ int main(int argc, char** argv)
         std::fputs(InstallerHost::kUsage, stdout);
         return 0;
     }
+    if (g_options.version) {
+        std::fputs("installer-host " ADVANCEDENTRYSILENT_VERSION "\n", stdout);
+        return 0;
+    }
     // A plug-in that fails must not make Windows show a dialog: this program
     // never opens a window.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);

@@ -1,0 +1,29 @@
+# `cmake --install` puts the reusable libraries where another CMake project
+# finds them with find_package(AdvancedEntrySilent): the headers in include/,
+# the static libraries in lib/, and a package configuration giving the
+# targets AdvancedEntrySilent::NStringTool (every platform) and
+# AdvancedEntrySilent::CRegistry2 (Windows).
+include(CMakePackageConfigHelpers)
+
+set(advancedentrysilent_libraries NStringTool)
+install(FILES src/NStringTool/NStringTool.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(WIN32)
+  list(APPEND advancedentrysilent_libraries CRegistry2)
+  install(FILES src/CRegistry2/CRegistry2.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+endif()
+
+install(TARGETS ${advancedentrysilent_libraries} EXPORT AdvancedEntrySilentTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+set(advancedentrysilent_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/AdvancedEntrySilent)
+install(EXPORT AdvancedEntrySilentTargets NAMESPACE AdvancedEntrySilent::
+        DESTINATION ${advancedentrysilent_package_dir})
+configure_package_config_file(cmake/AdvancedEntrySilentConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/AdvancedEntrySilentConfig.cmake
+  INSTALL_DESTINATION ${advancedentrysilent_package_dir})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/AdvancedEntrySilentConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/AdvancedEntrySilentConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/AdvancedEntrySilentConfigVersion.cmake
+        DESTINATION ${advancedentrysilent_package_dir})

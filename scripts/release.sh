@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Makes the release package dist/AdvancedEntrySilent-<version>-win32.zip from
+# the committed tree (HEAD, exported with git archive, so nothing uncommitted
+# or untracked gets in), built in a folder of its own:
+#   AdvancedEntrySilent-<version>-win32/
+#     AdvancedEntrySilent.dll  installer-host.exe
+#     README.md  LICENSE  CHANGELOG.md  examples/...
+#     SHA256SUMS               (every other file of the package)
+# It runs scripts/check-dll.sh (exports, imports, size) on the DLL it packs
+# and prints the checksums. The version is the one of project() in
+# CMakeLists.txt.
+#
+# The bytes depend only on the commit and the tools: no build path in the
+# binaries, no PE time stamp, zip entries in a fixed order with the commit's
+# time (SOURCE_DATE_EPOCH, if set, instead) and fixed permissions. Two runs
+# in different folders at different times give the same DLL, EXE and zip.
+#
+# Signing (optional): with ADVANCEDENTRYSILENT_SIGN_CERT (PEM certificate,
+# or chain) and ADVANCEDENTRYSILENT_SIGN_KEY (PEM private key, unencrypted)
+# set, the DLL and the EXE are signed with osslsigncode (Authenticode,
+# SHA-256) before they are checked and packed; the signing time is
+# SOURCE_DATE_EPOCH too, so a signed release is just as reproducible for one
+# certificate. Without them the files stay unsigned.
+#
+#   scripts/release.sh [--build-dir DIR] [--dist-dir DIR]
+#     --build-dir   where to export and build (default build/release; emptied first)
+#     --dist-dir    where the zip goes (default dist)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+work=build/release
+dist=dist
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-dir) work=${2:?}; shift 2 ;;
+    --dist-dir) dist=${2:?}; shift 2 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    *) echo "release.sh: unexpected argument: $1" >&2; exit 2 ;;
+  esac
+done
+
+bash scripts/install-deps.sh
+
+if [ -n "$(git status --porcelain --untracked-files=normal)" ]; then
+  echo "release.sh: note: the work tree has uncommitted changes; the release is made from HEAD ($(git rev-parse --short HEAD)) without them" >&2
+fi
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct HEAD)}
+export TZ=UTC LC_ALL=C
+
+rm -rf "$work"
+mkdir -p "$work/src" "$dist"
+work=$(cd "$work" && pwd)
+dist=$(cd "$dist" && pwd)
+git archive --format=tar HEAD | tar -x -C "$work/src"
+
+echo "=== building in $work"
+cmake -S "$work/src" -B "$work/build" \
+  -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchain-i686-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DADVANCEDENTRYSILENT_BUILD_TESTS=OFF -DADVANCEDENTRYSILENT_WERROR=ON >/dev/null
+cmake --build "$work/build" -j 8 --target AdvancedEntrySilent installer-host >/dev/null
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$work/build/CMakeCache.txt")
+name=AdvancedEntrySilent-$version-win32
+# The version is told in three places besides CMakeLists.txt: they must agree.
+grep -qx "Version $version (.*" "$work/src/README.md" ||
+  { echo "release.sh: README.md does not start with 'Version $version'" >&2; exit 1; }
+grep -qF "## [$version]" "$work/src/CHANGELOG.md" ||
+  { echo "release.sh: CHANGELOG.md has no section [$version]" >&2; exit 1; }
+
+package=$work/package/$name
+mkdir -p "$package"
+cp "$work/build/bin/AdvancedEntrySilent.dll" "$work/build/bin/installer-host.exe" "$package/"
+cp "$work/src/README.md" "$work/src/LICENSE" "$work/src/CHANGELOG.md" "$package/"
+cp -R "$work/src/examples" "$package/examples"
+
+if [ -n "${ADVANCEDENTRYSILENT_SIGN_CERT:-}" ] || [ -n "${ADVANCEDENTRYSILENT_SIGN_KEY:-}" ]; then
+  : "${ADVANCEDENTRYSILENT_SIGN_CERT:?both ADVANCEDENTRYSILENT_SIGN_CERT and ADVANCEDENTRYSILENT_SIGN_KEY are needed}"
+  : "${ADVANCEDENTRYSILENT_SIGN_KEY:?both ADVANCEDENTRYSILENT_SIGN_CERT and ADVANCEDENTRYSILENT_SIGN_KEY are needed}"
+  for file in AdvancedEntrySilent.dll installer-host.exe; do
+    echo "signing $file"
+    osslsigncode sign -certs "$ADVANCEDENTRYSILENT_SIGN_CERT" -key "$ADVANCEDENTRYSILENT_SIGN_KEY" \
+      -h sha256 -n "AdvancedEntrySilent $version" -time "$SOURCE_DATE_EPOCH" \
+      -in "$package/$file" -out "$package/$file.signed" >/dev/null
+    mv "$package/$file.signed" "$package/$file"
+  done
+else
+  echo "not signing (no ADVANCEDENTRYSILENT_SIGN_CERT / ADVANCEDENTRYSILENT_SIGN_KEY)"
+fi
+
+echo "=== checking the DLL it packs"
+bash scripts/check-dll.sh "$package/AdvancedEntrySilent.dll"
+
+(cd "$package" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort | xargs -d '\n' sha256sum >SHA256SUMS)
+
+zip=$dist/$name.zip
+python3 - "$work/package" "$name" "$zip" <<'PY'
+import os, sys, time, zipfile
+
+base, top, out = sys.argv[1], sys.argv[2], sys.argv[3]
+# Zip times are local date and time fields from 1980 on; write the UTC ones.
+stamp = time.gmtime(max(int(os.environ["SOURCE_DATE_EPOCH"]), 315532800))[:6]
+entries = []
+for folder, dirs, files in os.walk(os.path.join(base, top)):
+    for d in dirs:
+        entries.append(os.path.relpath(os.path.join(folder, d), base) + "/")
+    for f in files:
+        entries.append(os.path.relpath(os.path.join(folder, f), base))
+entries.append(top + "/")
+with zipfile.ZipFile(out + ".part", "w") as archive:
+    for entry in sorted(entries):
+        info = zipfile.ZipInfo(entry, date_time=stamp)
+        info.create_system = 3  # Unix, so that the permissions below count
+        if entry.endswith("/"):
+            info.external_attr = (0o40755 << 16) | 0x10
+            archive.writestr(info, b"")
+            continue
+        path = os.path.join(base, entry)
+        mode = 0o755 if entry.endswith((".exe", ".dll")) else 0o644
+        info.external_attr = (0o100000 | mode) << 16
+        info.compress_type = zipfile.ZIP_DEFLATED
+        with open(path, "rb") as source:
+            archive.writestr(info, source.read(), compresslevel=9)
+os.replace(out + ".part", out)
+PY
+
+echo "=== $name"
+cat "$package/SHA256SUMS"
+echo "--- the package"
+(cd "$dist" && sha256sum "$name.zip")

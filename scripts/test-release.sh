@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Tests scripts/release.sh:
+# - reproducible: a release built in build/release (zip in dist/) and one built
+#   later in a temporary folder must give the same bytes for the DLL, the EXE
+#   and the zip; the unsigned files carry no signature;
+# - signing hook: a release signed with a throwaway self-signed certificate
+#   (made here by openssl) must carry an Authenticode signature whose digest
+#   matches the file (osslsigncode verify; the untrusted chain is expected), and
+#   without the signature the files are the unsigned ones, byte for byte.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+temp=$(mktemp -d)
+trap 'rm -rf "$temp"' EXIT
+
+bash scripts/release.sh
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build/release/build/CMakeCache.txt)
+name=AdvancedEntrySilent-$version-win32
+zip=dist/$name.zip
+first=build/release/package/$name
+sleep 1  # another second: a time stamp in any file would now differ
+bash scripts/release.sh --build-dir "$temp/second" --dist-dir "$temp/second-dist" >/dev/null
+second=$temp/second/package/$name
+
+failed=0
+echo "=== reproducibility ($(pwd)/build/release against $temp/second)"
+for pair in "$first/AdvancedEntrySilent.dll $second/AdvancedEntrySilent.dll" \
+            "$first/installer-host.exe $second/installer-host.exe" \
+            "$zip $temp/second-dist/$name.zip"; do
+  set -- $pair
+  if cmp -s "$1" "$2"; then
+    echo "same bytes: $(basename "$1") $(sha256sum <"$1" | cut -d' ' -f1)"
+  else
+    echo "DIFFERENT: $1 and $2"; failed=1
+  fi
+done
+for file in AdvancedEntrySilent.dll installer-host.exe; do
+  report=$(osslsigncode verify -in "$first/$file" 2>&1 || true)
+  if grep -q 'No signature found' <<<"$report"; then
+    echo "unsigned: $file"
+  else
+    echo "SIGNED without a certificate: $file"; failed=1
+  fi
+done
+
+echo "=== signing hook"
+openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj "/CN=AdvancedEntrySilent throwaway test certificate" \
+  -keyout "$temp/key.pem" -out "$temp/cert.pem" 2>/dev/null
+ADVANCEDENTRYSILENT_SIGN_CERT=$temp/cert.pem ADVANCEDENTRYSILENT_SIGN_KEY=$temp/key.pem \
+  bash scripts/release.sh --build-dir "$temp/signed" --dist-dir "$temp/signed-dist" >"$temp/signed.log"
+grep -E '^(signing|exports|imports|size)' "$temp/signed.log"
+mkdir "$temp/unpacked"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
+  "$temp/signed-dist/$name.zip" "$temp/unpacked"
+for file in AdvancedEntrySilent.dll installer-host.exe; do
+  signed=$temp/unpacked/$name/$file
+  report=$(osslsigncode verify -in "$signed" 2>&1 || true)
+  current=$(sed -n 's/^Current message digest *: *\([0-9A-F]*\).*/\1/p' <<<"$report")
+  calculated=$(sed -n 's/^Calculated message digest *: *\([0-9A-F]*\).*/\1/p' <<<"$report")
+  if grep -q '^Signature Index: 0' <<<"$report" && grep -q 'Subject: /CN=AdvancedEntrySilent throwaway test certificate' <<<"$report" \
+     && [ -n "$current" ] && [ "$current" = "$calculated" ]; then
+    echo "signed: $file, digest $current matches the file"
+  else
+    echo "NOT properly signed: $file"; echo "$report"; failed=1
+  fi
+  if ! grep -q 'self-signed certificate' <<<"$report"; then
+    echo "expected the chain to be reported untrusted (self-signed): $file"; failed=1
+  fi
+  osslsigncode remove-signature -in "$signed" -out "$temp/$file.stripped" >/dev/null
+  if cmp -s "$temp/$file.stripped" "$first/$file"; then
+    echo "without its signature: the unsigned $file"
+  else
+    echo "DIFFERENT from the unsigned build once the signature is removed: $file"; failed=1
+  fi
+done
+if ! (cd "$temp/unpacked/$name" && sha256sum --quiet -c SHA256SUMS); then
+  echo "SHA256SUMS does not match the signed package"; failed=1
+fi
+exit $failed

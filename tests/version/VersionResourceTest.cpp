@@ -1,0 +1,87 @@
+// The built DLL's version resource, read the way Windows' file properties
+// read it (GetFileVersionInfoA, VerQueryValueA), and the stand-in's
+// --version, both against the version CMake built them with.
+#include "RunProgram.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+class VersionResourceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string path = TestSupport::ProgramFolder() + "AdvancedEntrySilent.dll";
+        DWORD ignored = 0;
+        const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+        ASSERT_NE(size, 0u) << path << " has no version resource (error " << GetLastError() << ")";
+        data_.resize(size);
+        ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, data_.data())) << GetLastError();
+    }
+
+    // The string `name` of the first language block the resource lists.
+    std::string StringValue(const char* name)
+    {
+        struct Translation {
+            WORD language;
+            WORD codePage;
+        };
+        Translation* translations = nullptr;
+        UINT length = 0;
+        if (!VerQueryValueA(data_.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
+                            &length) ||
+            length < sizeof(Translation)) {
+            ADD_FAILURE() << "no translation table";
+            return {};
+        }
+        char query[64];
+        std::snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s", translations[0].language,
+                      translations[0].codePage, name);
+        char* text = nullptr;
+        if (!VerQueryValueA(data_.data(), query, reinterpret_cast<void**>(&text), &length) || !text) {
+            ADD_FAILURE() << "no " << query;
+            return {};
+        }
+        return text;
+    }
+
+    std::vector<char> data_;
+};
+
+TEST_F(VersionResourceTest, FixedVersionsAreTheProjectVersion)
+{
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(data_.data(), "\\", reinterpret_cast<void**>(&info), &length));
+    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+    EXPECT_EQ(info->dwSignature, 0xFEEF04BDu);
+    const DWORD high = (EXPECTED_VERSION_MAJOR << 16) | EXPECTED_VERSION_MINOR;
+    const DWORD low = EXPECTED_VERSION_PATCH << 16;
+    EXPECT_EQ(info->dwFileVersionMS, high);
+    EXPECT_EQ(info->dwFileVersionLS, low);
+    EXPECT_EQ(info->dwProductVersionMS, high);
+    EXPECT_EQ(info->dwProductVersionLS, low);
+    EXPECT_EQ(info->dwFileType, static_cast<DWORD>(VFT_DLL));
+}
+
+TEST_F(VersionResourceTest, VersionStringsAreTheProjectVersion)
+{
+    EXPECT_EQ(StringValue("FileVersion"), EXPECTED_VERSION);
+    EXPECT_EQ(StringValue("ProductVersion"), EXPECTED_VERSION);
+    EXPECT_EQ(StringValue("OriginalFilename"), "AdvancedEntrySilent.dll");
+}
+
+TEST(InstallerHostVersion, PrintsTheProjectVersion)
+{
+    const std::string host = TestSupport::ProgramFolder() + "installer-host.exe";
+    const TestSupport::ProgramRun run = TestSupport::RunProgram(TestSupport::QuoteArgument(host) + " --version");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.output, "installer-host " EXPECTED_VERSION "\r\n");
+}
+
+}  // namespace
