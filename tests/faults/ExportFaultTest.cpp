@@ -2,6 +2,7 @@
 // a configuration file that cannot be opened, and long runs of calls that
 // must leave the stack, the handle table and the heap as they found them.
 #include "Files.h"
+#include "RealVarnholtKey.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
 #include "StackProbe.h"
@@ -120,6 +121,8 @@ protected:
         ASSERT_EQ(delta, 0);
     }
 
+    // EntryPoint0 writes the machine's real key; it goes with the test.
+    TestSupport::RealVarnholtKey varnholt_;
     HMODULE plugin_ = nullptr;
     FARPROC advancedEntry_ = nullptr;
     FARPROC entryPoint0_ = nullptr;
