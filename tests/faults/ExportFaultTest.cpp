@@ -137,14 +137,22 @@ TEST_F(ExportFaults, ReadOnlyIndexFileIsLeftAsItWas)
     ASSERT_TRUE(TestSupport::WriteFileBytes(IndexFile(), kEarlier));
     ASSERT_TRUE(SetFileAttributesA(IndexFile().c_str(), FILE_ATTRIBUTE_READONLY));
     // Windows refuses to open a read-only file for writing. Wine maps the
-    // attribute to the file's Unix permissions, which do not bind root.
+    // attribute to the file's Unix permissions, which do not bind root; the
+    // test bed therefore runs this test again as an unprivileged user, and
+    // says so with ADVANCEDENTRYSILENT_UNPRIVILEGED=1, where a skip would
+    // hide the case.
     HANDLE probe = CreateFileA(IndexFile().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
         CloseHandle(probe);
+        char unprivileged[4] = {};
+        if (GetEnvironmentVariableA("ADVANCEDENTRYSILENT_UNPRIVILEGED", unprivileged, sizeof unprivileged) == 1 &&
+            unprivileged[0] == '1')
+            FAIL() << "a read-only file opens for writing, though this run is unprivileged";
         GTEST_SKIP() << "this platform opens read-only files for writing (Wine running as root)";
     }
     CallAdvancedEntry();
     EXPECT_EQ(TestSupport::ReadFileBytes(IndexFile()), std::string(kEarlier));
+    EXPECT_TRUE(GetFileAttributesA(IndexFile().c_str()) & FILE_ATTRIBUTE_READONLY);
 }
 
 TEST_F(ExportFaults, IndexFileHeldOpenWithoutSharingIsLeftAsItWas)
