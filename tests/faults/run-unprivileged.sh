@@ -65,7 +65,8 @@ fi
     stop() { wineserver -k </dev/null >/dev/null 2>&1 || true; wineserver -w </dev/null >/dev/null 2>&1 || true; }
     trap stop EXIT
     mkdir -p "$WINEPREFIX"
-    wineserver -p </dev/null >/dev/null 2>&1 || { echo "wineserver -p failed" >&2; exit 1; }
+    # Status 2: a server of this prefix already runs (an interrupted run).
+    wineserver -p </dev/null >/dev/null 2>&1 || [ $? -eq 2 ] || { echo "wineserver -p failed" >&2; exit 1; }
     wineboot </dev/null >/dev/null 2>&1 || { echo "wineboot failed" >&2; exit 1; }
     # The common documents folder must exist for the folder query to succeed.
     mkdir -p "$WINEPREFIX/drive_c/users/Public/Documents"
