@@ -137,10 +137,10 @@ TEST_F(ExportFaults, ReadOnlyIndexFileIsLeftAsItWas)
     ASSERT_TRUE(TestSupport::WriteFileBytes(IndexFile(), kEarlier));
     ASSERT_TRUE(SetFileAttributesA(IndexFile().c_str(), FILE_ATTRIBUTE_READONLY));
     // Windows refuses to open a read-only file for writing. Wine maps the
-    // attribute to the file's Unix permissions, which do not bind root; the
-    // test bed therefore runs this test again as an unprivileged user, and
-    // says so with ADVANCEDENTRYSILENT_UNPRIVILEGED=1, where a skip would
-    // hide the case.
+    // attribute to the file's Unix permissions, which do not bind root. The
+    // test bed runs this test again as an unprivileged user and sets
+    // ADVANCEDENTRYSILENT_UNPRIVILEGED=1 there: a write let through then
+    // fails the test instead of skipping it.
     HANDLE probe = CreateFileA(IndexFile().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
         CloseHandle(probe);
@@ -152,7 +152,8 @@ TEST_F(ExportFaults, ReadOnlyIndexFileIsLeftAsItWas)
     }
     CallAdvancedEntry();
     EXPECT_EQ(TestSupport::ReadFileBytes(IndexFile()), std::string(kEarlier));
-    EXPECT_TRUE(GetFileAttributesA(IndexFile().c_str()) & FILE_ATTRIBUTE_READONLY);
+    const DWORD attributes = GetFileAttributesA(IndexFile().c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) << attributes;
 }
 
 TEST_F(ExportFaults, IndexFileHeldOpenWithoutSharingIsLeftAsItWas)
