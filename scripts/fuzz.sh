@@ -5,7 +5,8 @@
 # Each target starts from its seeds in fuzz/corpus/<target>/ and keeps what it
 # finds in build/fuzz/run/<target>/corpus (the seeds in the tree stay as they
 # are); a failing input lands in build/fuzz/run/<target>/ as crash-*, leak-*,
-# timeout-* or oom-*. Exits non-zero when any target failed.
+# timeout-* or oom-*. Exits non-zero when any target failed. Interrupted
+# (Ctrl-C, kill) or stopped by a failing step, it ends the fuzzers it started.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -18,6 +19,17 @@ cmake --build --preset fuzz
 targets=(SplitFuzzer TrimFuzzer ShortenFuzzer SubstringFuzzer ReadLineFuzzer MaterialPathFuzzer)
 run=build/fuzz/run
 declare -A pids
+# Fuzzers still running when the script ends get SIGTERM (libFuzzer then
+# prints its final stats and exits); an entry goes once its fuzzer is reaped,
+# so no number that the system has given to another process is signalled.
+stop_fuzzers() {
+  local t
+  for t in "${!pids[@]}"; do kill -TERM "${pids[$t]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap stop_fuzzers EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 for t in "${targets[@]}"; do
   mkdir -p "$run/$t/corpus"
   build/fuzz/fuzz/$t -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
@@ -30,8 +42,10 @@ failed=0
 printf '%-20s %-6s %12s %8s\n' target result runs coverage
 for t in "${targets[@]}"; do
   if wait "${pids[$t]}"; then result=ok; else result=FAILED; failed=1; fi
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$run/$t/log.txt" | tail -1)
-  cov=$(grep -o 'cov: [0-9]*' "$run/$t/log.txt" | tail -1 | cut -d' ' -f2)
+  unset "pids[$t]"
+  # A target that fails on its first input logs no stats and no coverage.
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$run/$t/log.txt" | tail -1 || true)
+  cov=$(grep -o 'cov: [0-9]*' "$run/$t/log.txt" | tail -1 | cut -d' ' -f2 || true)
   printf '%-20s %-6s %12s %8s\n' "$t" "$result" "${runs:-?}" "${cov:-?}"
 done
 

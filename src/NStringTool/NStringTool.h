@@ -89,8 +89,8 @@ std::string RemoveBlanks(const std::string& text);
 
 // Keeps the first `limit` bytes and appends `suffix` when the text has at
 // least `limit` bytes (a text of exactly `limit` bytes gets the suffix too);
-// otherwise returns a copy of the text. The limit is read as unsigned, so a
-// negative limit always gives the copy. The cut may fall inside a multi-byte
+// otherwise returns a copy of the text. A negative limit always gives the
+// copy, however long the text. The cut may fall inside a multi-byte
 // character.
 //   Shorten("abcdef", "~", 3) -> "abc~"   Shorten("abc", "~", 3) -> "abc~"
 //   Shorten("ab", "~", 3)     -> "ab"     Shorten("", "~", 0)    -> "~"
@@ -118,13 +118,13 @@ std::string RemoveExtension(const std::string& text);
 //   Cut("a/b/c", '/') -> "a/b"   Cut("/a", '/') -> ""   Cut("abc", '/') -> "abc"
 std::string Cut(const std::string& text, char mark);
 
-// The text without its first `count` bytes. The count is read as unsigned;
-// throws std::out_of_range when it exceeds the length (any negative count).
+// The text without its first `count` bytes. Throws std::out_of_range when the
+// count exceeds the length or is negative (however long the text).
 //   First("abcdef", 2) -> "cdef"   First("abcdef", 6) -> ""   First("abc", 4) throws
 std::string First(const std::string& text, int count);
 
-// The last `count` bytes of the text. The count is read as unsigned; throws
-// std::out_of_range when it exceeds the length (any negative count).
+// The last `count` bytes of the text. Throws std::out_of_range when the count
+// exceeds the length or is negative (however long the text).
 //   Last("abcdef", 2) -> "ef"   Last("abcdef", 0) -> ""   Last("abc", -1) throws
 std::string Last(const std::string& text, int count);
 

@@ -1,8 +1,9 @@
 // Shortening to a number of bytes or of UTF-8 characters.
 #include "NStringTool.h"
 
+#include "ByteCount.h"
+
 #include <algorithm>
-#include <cstdint>
 
 namespace NStringTool {
 namespace {
@@ -29,10 +30,9 @@ std::string KeepAndAppend(const std::string& text, std::size_t keep, std::string
 
 std::string Shorten(const std::string& text, std::string suffix, int limit)
 {
-    const std::uint32_t bytes = static_cast<std::uint32_t>(limit);
-    if (bytes > text.size())
+    if (!detail::CountFits(limit, text.size()))
         return text;
-    return KeepAndAppend(text, bytes, suffix);
+    return KeepAndAppend(text, static_cast<std::size_t>(limit), suffix);
 }
 
 std::string ShortenUtf8(const std::string& text, std::string suffix, int limit)

@@ -1,19 +1,19 @@
 // Pieces of a string by mark or count, comparison, and the umlaut stand-ins.
 #include "NStringTool.h"
 
-#include <cstdint>
+#include "ByteCount.h"
+
 #include <stdexcept>
 
 namespace NStringTool {
 namespace {
 
-// Reads a count as unsigned, so that a negative one exceeds every length.
+// The count as a length within the text; a negative count exceeds every length.
 std::size_t CheckedCount(const std::string& text, int count, const char* what)
 {
-    const std::uint32_t bytes = static_cast<std::uint32_t>(count);
-    if (bytes > text.size())
+    if (!detail::CountFits(count, text.size()))
         throw std::out_of_range(what);
-    return bytes;
+    return static_cast<std::size_t>(count);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -97,6 +98,48 @@ TEST_F(ValueReadTest, GetKeyValueTerminatesAStringStoredWithoutNul)
     ExpectBufferUntouchedFrom(4);
 }
 
+// A wrapper object with a guard region after it. Its buffer's last byte (the
+// terminator's room), the padding before ValueSize and the guard hold the
+// fill, so a write past the 256 bytes offered to the query shows wherever it
+// lands: a terminator put at ValueBuffer[needed size] falls into the guard.
+struct GuardedWrapper {
+    CRegistry2 registry;
+    unsigned char guard[8192];
+
+    GuardedWrapper()
+    {
+        std::memset(registry.ValueBuffer, kFill, sizeof registry.ValueBuffer);
+        std::memset(AfterBuffer(), kFill, AfterBufferSize());
+        std::memset(guard, kFill, sizeof guard);
+    }
+    unsigned char* AfterBuffer()
+    {
+        return reinterpret_cast<unsigned char*>(registry.ValueBuffer) + sizeof registry.ValueBuffer;
+    }
+    std::size_t AfterBufferSize()
+    {
+        return static_cast<std::size_t>(reinterpret_cast<unsigned char*>(&registry.ValueSize) - AfterBuffer());
+    }
+    // The offset from ValueBuffer of the first byte past the 256 offered that
+    // no longer holds the fill, or -1.
+    long FirstWrittenPastTheRoom()
+    {
+        const int inBuffer = TestSupport::FirstOverwritten(registry, CRegistry2::kValueRoom);
+        if (inBuffer >= 0)
+            return inBuffer;
+        for (std::size_t i = 0; i < AfterBufferSize(); ++i)
+            if (AfterBuffer()[i] != kFill)
+                return static_cast<long>(sizeof registry.ValueBuffer + i);
+        for (std::size_t i = 0; i < sizeof guard; ++i)
+            if (guard[i] != kFill)
+                return static_cast<long>(guard + i - reinterpret_cast<unsigned char*>(registry.ValueBuffer));
+        return -1;
+    }
+};
+
+// Windows leaves the offered 256 bytes undefined when the value does not fit
+// (Wine leaves them untouched): only the code, the size needed and the bytes
+// past the room offered are checked.
 TEST_F(ValueReadTest, GetKeyValueReportsTheNeededSizeWhenTheValueDoesNotFit)
 {
     struct Case {
@@ -113,11 +156,13 @@ TEST_F(ValueReadTest, GetKeyValueReportsTheNeededSizeWhenTheValueDoesNotFit)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Store("v", c.type, c.stored);
-        Preset();
-        EXPECT_EQ(registry_.GetKeyValue(Sandbox(), "k", "v"), nullptr);
-        ExpectOutcome(OutcomeFields{c.type, c.needed, ERROR_MORE_DATA});
-        ExpectBufferUntouchedFrom(0);
-        ExpectKeyClosed();
+        const std::unique_ptr<GuardedWrapper> guarded(new GuardedWrapper);
+        CRegistry2& registry = guarded->registry;
+        EXPECT_EQ(registry.GetKeyValue(Sandbox(), "k", "v"), nullptr);
+        EXPECT_EQ(registry.LastResult, ERROR_MORE_DATA);
+        EXPECT_EQ(registry.ValueSize, c.needed);
+        EXPECT_EQ(guarded->FirstWrittenPastTheRoom(), -1) << "written past the 256 bytes offered";
+        EXPECT_EQ(TestSupport::QueryKeyInfo(registry.KeyHandle), ERROR_INVALID_HANDLE) << "the key stays open";
     }
 }
 
@@ -235,8 +280,12 @@ TEST_F(ValueReadTest, GetKeyValueBinaryReadsIntoTheCallersBufferUpToItsSize)
             EXPECT_EQ(Printable(Bytes(reinterpret_cast<char*>(data) + 10, 54)), Printable(std::string(54, static_cast<char>(kFill))))
                 << "written beyond the data";
         } else {
-            EXPECT_EQ(Printable(Bytes(reinterpret_cast<char*>(data), 64)), Printable(std::string(64, static_cast<char>(kFill))))
-                << "written without room";
+            // The room offered may hold anything afterwards (Windows leaves
+            // it undefined); nothing past it is written.
+            const std::size_t room = c.size < 0 ? 0 : static_cast<std::size_t>(c.size);
+            EXPECT_EQ(Printable(Bytes(reinterpret_cast<char*>(data) + room, 64 - room)),
+                      Printable(std::string(64 - room, static_cast<char>(kFill))))
+                << "written past the room offered";
         }
         ExpectBufferUntouchedFrom(0);
         ExpectKeyClosed();

@@ -1,6 +1,7 @@
 // The exports are __cdecl and call the installer back as __stdcall, measured
 // on the stack of the real DLL. A fixture DLL with both slips shows that the
 // measurement catches each of them.
+#include "RealVarnholtKey.h"
 #include "RunProgram.h"
 #include "StackProbe.h"
 
@@ -89,6 +90,7 @@ TEST(CallingConvention, AdvancedEntryIsCdeclAndCallsBackAsStdcall)
 
 TEST(CallingConvention, EntryPoint0IsCdecl)
 {
+    TestSupport::RealVarnholtKey varnholt;  // the real export writes it
     LoadedModule plugin("AdvancedEntrySilent.dll");
     ASSERT_TRUE(plugin.Loaded());
     for (const char* name : {static_cast<const char*>("EntryPoint0"), static_cast<const char*>(MAKEINTRESOURCEA(2))}) {

@@ -2,6 +2,7 @@
 // a configuration file that cannot be opened, and long runs of calls that
 // must leave the stack, the handle table and the heap as they found them.
 #include "Files.h"
+#include "RealVarnholtKey.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
 #include "StackProbe.h"
@@ -120,6 +121,8 @@ protected:
         ASSERT_EQ(delta, 0);
     }
 
+    // EntryPoint0 writes the machine's real key; it goes with the test.
+    TestSupport::RealVarnholtKey varnholt_;
     HMODULE plugin_ = nullptr;
     FARPROC advancedEntry_ = nullptr;
     FARPROC entryPoint0_ = nullptr;
@@ -134,14 +137,23 @@ TEST_F(ExportFaults, ReadOnlyIndexFileIsLeftAsItWas)
     ASSERT_TRUE(TestSupport::WriteFileBytes(IndexFile(), kEarlier));
     ASSERT_TRUE(SetFileAttributesA(IndexFile().c_str(), FILE_ATTRIBUTE_READONLY));
     // Windows refuses to open a read-only file for writing. Wine maps the
-    // attribute to the file's Unix permissions, which do not bind root.
+    // attribute to the file's Unix permissions, which do not bind root. The
+    // test bed runs this test again as an unprivileged user and sets
+    // ADVANCEDENTRYSILENT_UNPRIVILEGED=1 there: a write let through then
+    // fails the test instead of skipping it.
     HANDLE probe = CreateFileA(IndexFile().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
         CloseHandle(probe);
+        char unprivileged[4] = {};
+        if (GetEnvironmentVariableA("ADVANCEDENTRYSILENT_UNPRIVILEGED", unprivileged, sizeof unprivileged) == 1 &&
+            unprivileged[0] == '1')
+            FAIL() << "a read-only file opens for writing, though this run is unprivileged";
         GTEST_SKIP() << "this platform opens read-only files for writing (Wine running as root)";
     }
     CallAdvancedEntry();
     EXPECT_EQ(TestSupport::ReadFileBytes(IndexFile()), std::string(kEarlier));
+    const DWORD attributes = GetFileAttributesA(IndexFile().c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) << attributes;
 }
 
 TEST_F(ExportFaults, IndexFileHeldOpenWithoutSharingIsLeftAsItWas)

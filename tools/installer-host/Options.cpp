@@ -32,6 +32,23 @@ bool SplitAssignment(const std::string& argument, std::string& name, std::string
     return true;
 }
 
+// "#N" with N of decimal digits only, 1 to 65535.
+bool ParseOrdinal(const std::string& text, int& ordinal)
+{
+    if (text.size() < 2 || text.size() > 6)
+        return false;
+    long value = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (value < 1 || value > 0xFFFF)
+        return false;
+    ordinal = static_cast<int>(value);
+    return true;
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
@@ -86,6 +103,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
     }
     if (options.exportName.empty()) {
         error = "no export named";
+        return false;
+    }
+    if (options.exportName[0] == '#' && !ParseOrdinal(options.exportName, options.ordinal)) {
+        error = "an ordinal is # and a number from 1 to 65535, got: " + options.exportName;
         return false;
     }
     return true;

@@ -11,7 +11,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,16 +61,12 @@ std::string DefaultDllPath()
     return path + "AdvancedEntrySilent.dll";
 }
 
-// Resolves "#N" as an ordinal, anything else as a name.
+// Resolves "#N" (parsed with the options) as an ordinal, anything else as a name.
 FARPROC FindExport(HMODULE module, const std::string& name, int& ordinal)
 {
-    ordinal = 0;
-    if (name.size() > 1 && name[0] == '#') {
-        ordinal = std::atoi(name.c_str() + 1);
-        if (ordinal <= 0 || ordinal > 0xFFFF)
-            return nullptr;
+    ordinal = g_options.ordinal;
+    if (ordinal)
         return GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
-    }
     return GetProcAddress(module, name.c_str());
 }
 

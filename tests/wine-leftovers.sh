@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# What the Win32 tests may leave in the build tree's prefix: the product's key,
+# the tests' own registry keys, the common documents shell folder, drive
+# letters and every file of drive C.
+#   wine-leftovers.sh record BUILD_DIR FILE    writes the state to FILE
+#   wine-leftovers.sh check BUILD_DIR FILE     fails on anything that is there
+#                                              now and was not in FILE
+# Only additions count: a test may remove what an earlier run of the stand-in
+# left (HKLM\SOFTWARE\Varnholt), but not leave anything of its own.
+set -euo pipefail
+mode=$1
+build=$2
+file=$3
+prefix=$build/wineprefix
+
+state() {
+  local key
+  for key in 'HKLM\SOFTWARE\Varnholt' 'HKCU\Software\AdvancedEntrySilentTests'; do
+    echo "registry $key:"
+    "$build/wine-run.sh" reg query "$key" /s 2>/dev/null | tr -d '\r' | KEY=$key awk '{ print "  " ENVIRON["KEY"] " " $0 }' || true
+  done
+  "$build/wine-run.sh" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
+    /v 'Common Documents' 2>/dev/null | tr -d '\r' | grep 'Common Documents' | sed 's|^ *|shell folder |' || true
+  (cd "$prefix/dosdevices" && find . -mindepth 1 -maxdepth 1 -printf 'drive %f -> %l\n')
+  (cd "$prefix/drive_c" && find . -mindepth 1 -printf 'file C:/%P\n')
+}
+
+case "$mode" in
+  record)
+    state | LC_ALL=C sort -u >"$file" ;;
+  check)
+    added=$(state | LC_ALL=C sort -u | LC_ALL=C comm -13 "$file" -)
+    if [ -n "$added" ]; then
+      echo "left behind by the tests:"
+      echo "$added"
+      exit 1
+    fi
+    echo "nothing left behind" ;;
+  *)
+    echo "usage: $0 record|check BUILD_DIR FILE" >&2
+    exit 2 ;;
+esac
