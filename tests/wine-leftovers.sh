@@ -17,7 +17,8 @@ state() {
   local key
   for key in 'HKLM\SOFTWARE\Varnholt' 'HKCU\Software\AdvancedEntrySilentTests'; do
     echo "registry $key:"
-    "$build/wine-run.sh" reg query "$key" /s 2>/dev/null | tr -d '\r' | KEY=$key awk '{ print "  " ENVIRON["KEY"] " " $0 }' || true
+    # reg prints its "unable to find" message on stdout: a missing key is empty.
+    "$build/wine-run.sh" reg query "$key" /s 2>/dev/null | tr -d '\r' | { grep -v '^reg: ' || true; } | KEY=$key awk '{ print "  " ENVIRON["KEY"] " " $0 }' || true
   done
   "$build/wine-run.sh" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
     /v 'Common Documents' 2>/dev/null | tr -d '\r' | grep 'Common Documents' | sed 's|^ *|shell folder |' || true
