@@ -47,8 +47,10 @@ void Run(const HostFunctionTable& table)
     if (materialPath.empty())
         return;
 
-    // Windows' ANSI file API takes paths of fewer than MAX_PATH characters;
-    // a longer one is not written, whatever the platform would accept.
+    // Windows' ANSI file API, which the installed application reads the file
+    // with, opens paths of fewer than MAX_PATH characters only. A longer path
+    // is not written, although the extended-length form used below would
+    // reach it.
     if (JoinPath(dataFolder, kFileName).size() >= MAX_PATH)
         return;
     ScopedHandle heldFolder;
