@@ -4,6 +4,7 @@
 // shell do in this process. One test per export leaves HKLM alone and breaks
 // the folder query of the real machine instead; the last ones let the
 // installer stand-in write the prefix's real HKLM.
+#include "RealVarnholtKey.h"
 #include "RegistrySandbox.h"
 #include "Report.h"
 #include "RunProgram.h"
@@ -25,6 +26,7 @@ namespace {
 using TestSupport::HandleCount;
 using TestSupport::KeyExists;
 using TestSupport::RawValue;
+using TestSupport::RealVarnholtKey;
 using TestSupport::ReadRawValue;
 using TestSupport::RegistrySandbox;
 using TestSupport::SetRawValue;
@@ -61,22 +63,6 @@ public:
     ~LocalMachineRedirect() { RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr); }
     LocalMachineRedirect(const LocalMachineRedirect&) = delete;
     LocalMachineRedirect& operator=(const LocalMachineRedirect&) = delete;
-};
-
-// The prefix's real HKLM\SOFTWARE\Varnholt, removed before and after a test.
-class RealVarnholtKey {
-public:
-    RealVarnholtKey() { Remove(); }
-    ~RealVarnholtKey() { Remove(); }
-    RealVarnholtKey(const RealVarnholtKey&) = delete;
-    RealVarnholtKey& operator=(const RealVarnholtKey&) = delete;
-
-private:
-    static void Remove()
-    {
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt");
-        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt"));
-    }
 };
 
 struct ExportCase {
