@@ -9,6 +9,7 @@
 #include "Report.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
+#include "StandInReport.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,18 +39,6 @@ constexpr const char* kCommonDocuments = "Common Documents";
 constexpr const char* kMissingFolder = "C:\\advancedentrysilent-tests-missing-folder";
 
 using EntryPoint = int(__cdecl*)(HWND);
-
-std::vector<std::string> Lines(const std::string& output)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // While it lives, HKEY_LOCAL_MACHINE of this process is `key`.
 class LocalMachineRedirect {
@@ -293,7 +281,7 @@ TEST(EntryPoint0ThroughTheInstallerStandIn, WritesTheRealLocalMachineKey)
         const TestSupport::ProgramRun run = TestSupport::RunProgram(
             TestSupport::QuoteArgument(TestSupport::ProgramFolder() + "installer-host.exe") + " " + exportName);
         EXPECT_EQ(run.exitCode, 0u) << run.output;
-        const std::vector<std::string> lines = Lines(run.output);
+        const std::vector<std::string> lines = TestSupport::ReportLines(run.output);
         EXPECT_NE(std::find(lines.begin(), lines.end(), "result: 1"), lines.end()) << run.output;
         EXPECT_NE(std::find(lines.begin(), lines.end(), expectedLine), lines.end())
             << "expected the line: " << expectedLine << "\n" << run.output;
