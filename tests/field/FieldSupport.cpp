@@ -4,6 +4,7 @@
 #include "Files.h"
 #include "Report.h"
 #include "StandInReport.h"
+#include "WideNames.h"
 
 #include <windows.h>
 
@@ -16,7 +17,7 @@ const char* const kRedirects[3] = {"Q:\\docs", "Q:\\", "C:\\field-linked-documen
 void RepairLeftoverRedirects()
 {
     for (const char* folder : kRedirects)
-        TestSupport::RepairCommonDocumentsLeftover(folder);
+        TestSupport::RepairCommonDocumentsLeftover(TestSupport::Widen(folder));
 }
 
 std::string IndexBytes(const std::string& materialPath)
