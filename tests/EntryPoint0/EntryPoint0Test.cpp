@@ -4,10 +4,12 @@
 // shell do in this process. One test per export leaves HKLM alone and breaks
 // the folder query of the real machine instead; the last ones let the
 // installer stand-in write the prefix's real HKLM.
+#include "RealVarnholtKey.h"
 #include "RegistrySandbox.h"
 #include "Report.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
+#include "StandInReport.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -16,7 +18,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ namespace {
 using TestSupport::HandleCount;
 using TestSupport::KeyExists;
 using TestSupport::RawValue;
+using TestSupport::RealVarnholtKey;
 using TestSupport::ReadRawValue;
 using TestSupport::RegistrySandbox;
 using TestSupport::SetRawValue;
@@ -38,18 +40,6 @@ constexpr const char* kMissingFolder = "C:\\advancedentrysilent-tests-missing-fo
 
 using EntryPoint = int(__cdecl*)(HWND);
 
-std::vector<std::string> Lines(const std::string& output)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // While it lives, HKEY_LOCAL_MACHINE of this process is `key`.
 class LocalMachineRedirect {
 public:
@@ -61,22 +51,6 @@ public:
     ~LocalMachineRedirect() { RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr); }
     LocalMachineRedirect(const LocalMachineRedirect&) = delete;
     LocalMachineRedirect& operator=(const LocalMachineRedirect&) = delete;
-};
-
-// The prefix's real HKLM\SOFTWARE\Varnholt, removed before and after a test.
-class RealVarnholtKey {
-public:
-    RealVarnholtKey() { Remove(); }
-    ~RealVarnholtKey() { Remove(); }
-    RealVarnholtKey(const RealVarnholtKey&) = delete;
-    RealVarnholtKey& operator=(const RealVarnholtKey&) = delete;
-
-private:
-    static void Remove()
-    {
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt");
-        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt"));
-    }
 };
 
 struct ExportCase {
@@ -307,7 +281,7 @@ TEST(EntryPoint0ThroughTheInstallerStandIn, WritesTheRealLocalMachineKey)
         const TestSupport::ProgramRun run = TestSupport::RunProgram(
             TestSupport::QuoteArgument(TestSupport::ProgramFolder() + "installer-host.exe") + " " + exportName);
         EXPECT_EQ(run.exitCode, 0u) << run.output;
-        const std::vector<std::string> lines = Lines(run.output);
+        const std::vector<std::string> lines = TestSupport::ReportLines(run.output);
         EXPECT_NE(std::find(lines.begin(), lines.end(), "result: 1"), lines.end()) << run.output;
         EXPECT_NE(std::find(lines.begin(), lines.end(), expectedLine), lines.end())
             << "expected the line: " << expectedLine << "\n" << run.output;

@@ -3,10 +3,10 @@
 #include "Files.h"
 #include "Report.h"
 #include "ShellFolders.h"
+#include "StandInReport.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 
 namespace CodePage {
 namespace {
@@ -25,19 +25,6 @@ std::string Asked(const std::string& name, const std::string& answer)
     return "asked [" + name + "]: " + InstallerHost::Visible(answer);
 }
 
-std::vector<std::string> Calls(const std::string& output)
-{
-    std::vector<std::string> calls;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind("asked ", 0) == 0 || line.rfind("handed ", 0) == 0 || line.rfind("result: ", 0) == 0)
-            calls.push_back(line);
-    }
-    return calls;
-}
-
 std::string VariableFile(const char* name)
 {
     return TestSupport::ProgramFolder() + "codepage-" + name + ".txt";
@@ -50,7 +37,7 @@ StandInRun RunStandIn(const std::string& arguments)
     StandInRun result;
     result.exitCode = run.exitCode;
     result.output = run.output;
-    result.calls = Calls(run.output);
+    result.calls = TestSupport::ReportCalls(run.output);
     return result;
 }
 

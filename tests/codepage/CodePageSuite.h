@@ -7,6 +7,7 @@
 // folder are put back after every test.
 #pragma once
 
+#include "CommonDocumentsRedirect.h"
 #include "RegistrySandbox.h"
 #include "RunProgram.h"
 #include "WideNames.h"

@@ -4,6 +4,7 @@
 #include "Files.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
+#include "StandInReport.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -11,13 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using TestSupport::QuoteArgument;
+using TestSupport::ReportCalls;
 using TestSupport::RunProgram;
 
 std::string CommonDocuments()
@@ -35,20 +36,6 @@ void WriteBytes(const std::string& path, const std::string& bytes)
 bool Exists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The lines of the stand-in's report that tell what the plug-in did.
-std::vector<std::string> Calls(const std::string& output)
-{
-    std::vector<std::string> calls;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind("asked ", 0) == 0 || line.rfind("handed ", 0) == 0 || line.rfind("result: ", 0) == 0)
-            calls.push_back(line);
-    }
-    return calls;
 }
 
 std::string Asked(const std::string& name, const std::optional<std::string>& answer)
@@ -157,7 +144,7 @@ TEST_P(AdvancedEntryEndToEnd, WritesIndexFileByteForByte)
         RemoveDataFolder();
         const TestSupport::ProgramRun run = CallWith(c.commandLine);
         EXPECT_EQ(run.exitCode, 0u) << run.output;
-        EXPECT_EQ(Calls(run.output), HandedCalls(c.commandLine)) << run.output;
+        EXPECT_EQ(ReportCalls(run.output), HandedCalls(c.commandLine)) << run.output;
         EXPECT_EQ(TestSupport::ReadFileBytes(IndexFile()), IndexBytes(c.materialPath));
     }
 }
@@ -168,7 +155,7 @@ TEST_P(AdvancedEntryEndToEnd, HandsTheFolderButWritesNoFileWithoutMaterialPath)
                                     R"(setup.exe PATH=D:\M "path=D:\N" path=D:\a=b)"}) {
         SCOPED_TRACE(commandLine);
         const TestSupport::ProgramRun run = CallWith(commandLine);
-        EXPECT_EQ(Calls(run.output), HandedCalls(commandLine)) << run.output;
+        EXPECT_EQ(ReportCalls(run.output), HandedCalls(commandLine)) << run.output;
         EXPECT_FALSE(Exists(IndexFile()));
     }
 }
@@ -192,7 +179,7 @@ TEST_P(AdvancedEntryEndToEnd, CallWithoutMaterialPathLeavesAnEarlierFile)
 TEST_P(AdvancedEntryEndToEnd, MissingDataFolderGetsNoFile)
 {
     const TestSupport::ProgramRun run = CallWith("setup.exe path=D:\\M", /*createFolder=*/false);
-    EXPECT_EQ(Calls(run.output), HandedCalls("setup.exe path=D:\\M")) << run.output;
+    EXPECT_EQ(ReportCalls(run.output), HandedCalls("setup.exe path=D:\\M")) << run.output;
     EXPECT_FALSE(Exists(dataFolder_));
 }
 
@@ -200,7 +187,7 @@ TEST_P(AdvancedEntryEndToEnd, DataFolderThatIsAFileGetsNoFile)
 {
     WriteBytes(dataFolder_, "a file");
     const TestSupport::ProgramRun run = CallWith("setup.exe path=D:\\M", /*createFolder=*/false);
-    EXPECT_EQ(Calls(run.output), HandedCalls("setup.exe path=D:\\M")) << run.output;
+    EXPECT_EQ(ReportCalls(run.output), HandedCalls("setup.exe path=D:\\M")) << run.output;
     EXPECT_EQ(TestSupport::ReadFileBytes(dataFolder_), std::string("a file"));
 }
 
@@ -222,7 +209,7 @@ TEST_P(AdvancedEntryEndToEnd, NullCommandLineAsksBothAndDoesNothingElse)
     const TestSupport::ProgramRun run = installer.Call(GetParam());
     const std::vector<std::string> expected = {Asked("<InstallerCommandLine>", std::nullopt),
                                                Asked("<AppNameForDLL>", app_), "result: 1"};
-    EXPECT_EQ(Calls(run.output), expected) << run.output;
+    EXPECT_EQ(ReportCalls(run.output), expected) << run.output;
     EXPECT_FALSE(Exists(dataFolder_));
 }
 
@@ -234,7 +221,7 @@ TEST_P(AdvancedEntryEndToEnd, NullAppNameHandsNoFolderAndWritesNothing)
     const TestSupport::ProgramRun run = installer.Call(GetParam());
     const std::vector<std::string> expected = {Asked("<InstallerCommandLine>", installer.commandLine),
                                                Asked("<AppNameForDLL>", std::nullopt), "result: 1"};
-    EXPECT_EQ(Calls(run.output), expected) << run.output;
+    EXPECT_EQ(ReportCalls(run.output), expected) << run.output;
 }
 
 TEST_P(AdvancedEntryEndToEnd, NullTableOrSlotCallsNothing)
@@ -248,7 +235,7 @@ TEST_P(AdvancedEntryEndToEnd, NullTableOrSlotCallsNothing)
         installer.extra = {fault};
         const TestSupport::ProgramRun run = installer.Call(GetParam());
         EXPECT_EQ(run.exitCode, 0u) << run.output;
-        EXPECT_EQ(Calls(run.output), std::vector<std::string>{"result: 1"}) << run.output;
+        EXPECT_EQ(ReportCalls(run.output), std::vector<std::string>{"result: 1"}) << run.output;
         EXPECT_FALSE(Exists(dataFolder_));
     }
 }
@@ -278,7 +265,7 @@ TEST_P(AdvancedEntryEndToEnd, AppNamesThatLeaveTheirFolderAreRefused)
         const TestSupport::ProgramRun run = installer.Call(GetParam());
         const std::vector<std::string> expected = {Asked("<InstallerCommandLine>", commandLine),
                                                    Asked("<AppNameForDLL>", name), "result: 1"};
-        EXPECT_EQ(Calls(run.output), expected) << run.output;
+        EXPECT_EQ(ReportCalls(run.output), expected) << run.output;
         for (const std::string& file : watched)
             EXPECT_FALSE(Exists(file)) << file;
     }
@@ -344,7 +331,7 @@ TEST_P(AdvancedEntryEndToEnd, FailingFolderQueryHandsNoFolderAndWritesNothing)
     }
     const std::vector<std::string> expected = {Asked("<InstallerCommandLine>", commandLine),
                                                Asked("<AppNameForDLL>", app_), "result: 1"};
-    EXPECT_EQ(Calls(run.output), expected) << run.output;
+    EXPECT_EQ(ReportCalls(run.output), expected) << run.output;
     EXPECT_EQ(CommonDocuments(), documents_);
 }
 

@@ -178,7 +178,7 @@ TEST_F(DiskFull, LeavesTheEarlierFileOrNone)
         if (c.earlier) {
             ASSERT_TRUE(TestSupport::WriteFileBytes(file, *c.earlier));
         }
-        TestSupport::RedirectedCommonDocuments documents("Q:\\docs");
+        TestSupport::CommonDocumentsRedirect documents(L"Q:\\docs");
         ASSERT_EQ(TestSupport::CommonDocumentsFolder(), std::string("Q:\\docs"));
         ASSERT_TRUE(FillDrive(kFiller));
 
@@ -195,7 +195,7 @@ TEST_F(DiskFull, LeavesTheEarlierFileOrNone)
 
 TEST_F(DiskFull, DriveRootAsDocumentsFolderGivesOneBackslash)
 {
-    TestSupport::RedirectedCommonDocuments documents("Q:\\");
+    TestSupport::CommonDocumentsRedirect documents(L"Q:\\");
     ASSERT_EQ(TestSupport::CommonDocumentsFolder(), std::string("Q:\\"));
     Field::StandIn standIn{"setup.exe path=D:\\Material", "App"};
     const TestSupport::ProgramRun run = standIn.Run("drive-root");

@@ -3,11 +3,12 @@
 #include "CommonDocumentsRedirect.h"
 #include "Files.h"
 #include "Report.h"
+#include "StandInReport.h"
+#include "WideNames.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <sstream>
 
 namespace Field {
 
@@ -16,7 +17,7 @@ const char* const kRedirects[3] = {"Q:\\docs", "Q:\\", "C:\\field-linked-documen
 void RepairLeftoverRedirects()
 {
     for (const char* folder : kRedirects)
-        TestSupport::RepairCommonDocumentsLeftover(folder);
+        TestSupport::RepairCommonDocumentsLeftover(TestSupport::Widen(folder));
 }
 
 std::string IndexBytes(const std::string& materialPath)
@@ -73,14 +74,8 @@ std::string HandedLine(const std::string& folder)
 
 bool Handed(const TestSupport::ProgramRun& run, const std::string& folder)
 {
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line == HandedLine(folder))
-            return true;
-    }
-    return false;
+    const std::vector<std::string> lines = TestSupport::ReportLines(run.output);
+    return std::find(lines.begin(), lines.end(), HandedLine(folder)) != lines.end();
 }
 
 bool Exists(const std::string& path)

@@ -68,20 +68,12 @@ struct FolderState {
 // A running stand-in; its report goes nowhere (it prints the whole path).
 class RunningStandIn {
 public:
-    explicit RunningStandIn(std::string commandLine)
+    explicit RunningStandIn(const std::string& commandLine)
     {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         sink_ = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                             nullptr);
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = sink_;
-        startup.hStdError = sink_;
-        if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                            &process_))
-            ADD_FAILURE() << "CreateProcessA: " << GetLastError();
+        process_ = TestSupport::StartProgram(commandLine, sink_);
     }
     ~RunningStandIn()
     {

@@ -10,6 +10,7 @@
 #include "RunProgram.h"
 #include "ShellFolders.h"
 #include "UnixShell.h"
+#include "WideNames.h"
 
 #include <windows.h>
 
@@ -208,7 +209,7 @@ TEST_F(Links, LinkAboveTheDocumentsFolderIsWrittenThrough)
     const std::string real = std::string(kOutside) + "\\RealDocuments";
     MakeFolder(real);
     Plant(kLinkedDocuments, real);
-    TestSupport::RedirectedCommonDocuments redirected(kLinkedDocuments);
+    TestSupport::CommonDocumentsRedirect redirected(TestSupport::Widen(kLinkedDocuments));
     ASSERT_EQ(TestSupport::CommonDocumentsFolder(), std::string(kLinkedDocuments));
 
     const TestSupport::ProgramRun run = Field::StandIn{"setup.exe path=D:\\Material", "App"}.Run("links");

@@ -1,9 +1,6 @@
 #include "CommonDocumentsRedirect.h"
 
-#include "RegistrySandbox.h"
-#include "ShellFolders.h"
-
-#include <windows.h>
+#include "WideNames.h"
 
 #include <gtest/gtest.h>
 
@@ -12,50 +9,62 @@
 namespace TestSupport {
 namespace {
 
-constexpr const char* kUserShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-constexpr const char* kCommonDocuments = "Common Documents";
+constexpr const wchar_t* kUserShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+constexpr const wchar_t* kCommonDocuments = L"Common Documents";
+constexpr const wchar_t* kDefaultCommonDocuments = L"%PUBLIC%\\Documents";
 
-std::string DefaultValue()
+void StoreCommonDocuments(DWORD type, const std::wstring& value)
 {
-    return std::string("%PUBLIC%\\Documents") + '\0';
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUserShellFolders, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    const LONG result = RegSetValueExW(key, kCommonDocuments, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+                                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    ASSERT_EQ(result, ERROR_SUCCESS) << "storing Common Documents = " << Utf8(value);
+}
+
+void DeleteCommonDocuments()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUserShellFolders, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueW(key, kCommonDocuments);
+        RegCloseKey(key);
+    }
 }
 
 }  // namespace
 
-void RepairCommonDocumentsLeftover(const std::string& folder)
+CommonDocumentsRedirect::CommonDocumentsRedirect(const std::wstring& folder, const std::wstring& leftoverRoot)
 {
-    const std::optional<RawValue> value = ReadRawValue(HKEY_LOCAL_MACHINE, kUserShellFolders, kCommonDocuments);
-    if (value && value->bytes == folder + '\0')
-        SetRawValue(HKEY_LOCAL_MACHINE, kUserShellFolders, kCommonDocuments, REG_EXPAND_SZ, DefaultValue());
-}
-
-RedirectedCommonDocuments::RedirectedCommonDocuments(const std::string& folder)
-{
-    const std::optional<RawValue> original = ReadRawValue(HKEY_LOCAL_MACHINE, kUserShellFolders, kCommonDocuments);
+    const auto original = ReadValueW(HKEY_LOCAL_MACHINE, kUserShellFolders, kCommonDocuments);
     if (original) {
         hadValue_ = true;
-        type_ = original->type;
-        bytes_ = original->bytes;
-        if (bytes_ == folder + '\0' || !CommonDocumentsFolder()) {
+        type_ = original->first;
+        value_ = original->second;
+        const bool belowRoot = !leftoverRoot.empty() && value_.rfind(leftoverRoot, 0) == 0;
+        // Read before the new value is stored: the shell still gives the earlier one.
+        if (value_ == folder || belowRoot || !CommonDocumentsFolderW()) {
             type_ = REG_EXPAND_SZ;
-            bytes_ = DefaultValue();
+            value_ = kDefaultCommonDocuments;
         }
     }
-    SetRawValue(HKEY_LOCAL_MACHINE, kUserShellFolders, kCommonDocuments, REG_EXPAND_SZ, folder + '\0');
+    StoreCommonDocuments(REG_EXPAND_SZ, folder);
 }
 
-RedirectedCommonDocuments::~RedirectedCommonDocuments()
+CommonDocumentsRedirect::~CommonDocumentsRedirect()
 {
-    if (hadValue_) {
-        SetRawValue(HKEY_LOCAL_MACHINE, kUserShellFolders, kCommonDocuments, type_, bytes_);
-    } else {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUserShellFolders, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-            RegDeleteValueA(key, kCommonDocuments);
-            RegCloseKey(key);
-        }
-    }
-    EXPECT_TRUE(CommonDocumentsFolder()) << "the folder query of the machine was not repaired";
+    if (hadValue_)
+        StoreCommonDocuments(type_, value_);
+    else
+        DeleteCommonDocuments();
+    EXPECT_TRUE(CommonDocumentsFolderW()) << "the folder query of the machine was not repaired";
+}
+
+void RepairCommonDocumentsLeftover(const std::wstring& folder)
+{
+    const auto value = ReadValueW(HKEY_LOCAL_MACHINE, kUserShellFolders, kCommonDocuments);
+    if (value && value->second == folder)
+        StoreCommonDocuments(REG_EXPAND_SZ, kDefaultCommonDocuments);
 }
 
 }  // namespace TestSupport

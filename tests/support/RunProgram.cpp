@@ -6,6 +6,23 @@
 
 namespace TestSupport {
 
+PROCESS_INFORMATION StartProgram(const std::string& commandLine, HANDLE output)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    PROCESS_INFORMATION process{};
+    std::string mutableLine = commandLine;
+    if (!CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        ADD_FAILURE() << "CreateProcessA(" << commandLine << "): " << GetLastError();
+        return PROCESS_INFORMATION{};
+    }
+    return process;
+}
+
 ProgramRun RunProgram(const std::string& commandLine)
 {
     ProgramRun run;
@@ -18,19 +35,9 @@ ProgramRun RunProgram(const std::string& commandLine)
     }
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process{};
-    std::string mutableLine = commandLine;
-    const BOOL started = CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                        &startup, &process);
+    const PROCESS_INFORMATION process = StartProgram(commandLine, writeEnd);
     CloseHandle(writeEnd);
-    if (!started) {
-        ADD_FAILURE() << "CreateProcessA(" << commandLine << "): " << GetLastError();
+    if (!process.hProcess) {
         CloseHandle(readEnd);
         return run;
     }

@@ -1,6 +1,8 @@
 // Test helper: runs a Windows program and collects what it prints.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 namespace TestSupport {
@@ -9,6 +11,13 @@ struct ProgramRun {
     unsigned long exitCode = 0xdeadbeef;
     std::string output;  // stdout and stderr, in the order written
 };
+
+// Starts `commandLine` (program path first, quoted as needed) with its stdout
+// and stderr on `output`, an inheritable handle (other inheritable handles go
+// along), and the caller's stdin. The caller closes both handles it gives
+// back. Fails the calling test (ADD_FAILURE) and gives null handles when the
+// program cannot be started.
+PROCESS_INFORMATION StartProgram(const std::string& commandLine, HANDLE output);
 
 // Runs `commandLine` (program path first, quoted as needed) and waits for it.
 // Fails the calling test (ADD_FAILURE) when the program cannot be started.

@@ -10,9 +10,6 @@
 namespace TestSupport {
 namespace {
 
-constexpr const wchar_t* kUserShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-constexpr const wchar_t* kCommonDocuments = L"Common Documents";
-constexpr const wchar_t* kDefaultCommonDocuments = L"%PUBLIC%\\Documents";
 constexpr const char* kFolderMark = "<folder>";
 
 bool IsDots(const wchar_t* name)
@@ -82,37 +79,6 @@ std::string Shown(const std::string& bytes)
         }
     }
     return shown + "]";
-}
-
-void StoreCommonDocuments(DWORD type, const std::wstring& value)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUserShellFolders, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
-    const LONG result = RegSetValueExW(key, kCommonDocuments, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
-                                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-    ASSERT_EQ(result, ERROR_SUCCESS) << "storing Common Documents = " << Utf8(value);
-}
-
-// The raw value with its type, or nullopt when it is missing.
-std::optional<std::pair<DWORD, std::wstring>> ReadValueW(HKEY root, const std::wstring& subPath, const std::wstring& name)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, subPath.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return std::nullopt;
-    DWORD type = 0;
-    DWORD size = 0;
-    LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
-    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-    if (result == ERROR_SUCCESS)
-        result = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&text[0]), &size);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS)
-        return std::nullopt;
-    text.resize(size / sizeof(wchar_t));
-    while (!text.empty() && text.back() == L'\0')
-        text.pop_back();
-    return std::make_pair(type, text);
 }
 
 }  // namespace
@@ -270,33 +236,24 @@ std::optional<std::wstring> CommonDocumentsFolderW()
     return std::wstring(path);
 }
 
-CommonDocumentsRedirect::CommonDocumentsRedirect(const std::wstring& folder, const std::wstring& leftoverRoot)
+std::optional<std::pair<DWORD, std::wstring>> ReadValueW(HKEY root, const std::wstring& subPath, const std::wstring& name)
 {
-    const auto original = ReadValueW(HKEY_LOCAL_MACHINE, kUserShellFolders, kCommonDocuments);
-    if (original) {
-        hadValue_ = true;
-        type_ = original->first;
-        value_ = original->second;
-        if (value_.rfind(leftoverRoot, 0) == 0) {
-            type_ = REG_EXPAND_SZ;
-            value_ = kDefaultCommonDocuments;
-        }
-    }
-    StoreCommonDocuments(REG_EXPAND_SZ, folder);
-}
-
-CommonDocumentsRedirect::~CommonDocumentsRedirect()
-{
-    if (hadValue_) {
-        StoreCommonDocuments(type_, value_);
-    } else {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUserShellFolders, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-            RegDeleteValueW(key, kCommonDocuments);
-            RegCloseKey(key);
-        }
-    }
-    EXPECT_TRUE(CommonDocumentsFolderW()) << "the folder query of the machine was not repaired";
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, subPath.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD type = 0;
+    DWORD size = 0;
+    LONG result = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    if (result == ERROR_SUCCESS)
+        result = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&text[0]), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS)
+        return std::nullopt;
+    text.resize(size / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0')
+        text.pop_back();
+    return std::make_pair(type, text);
 }
 
 std::optional<std::wstring> ReadStringValueW(HKEY root, const std::wstring& subPath, const std::wstring& name)

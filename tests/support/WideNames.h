@@ -1,6 +1,6 @@
 // Test helpers for names that the ANSI code page may not spell: conversions,
-// folders and files reached through the wide API (long paths included), and
-// a redirect of the machine's common documents folder to any folder.
+// folders and files reached through the wide API (long paths included), the
+// common documents folder and registry values read as UTF-16.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace TestSupport {
 
@@ -51,23 +52,9 @@ std::optional<std::string> UnixFileName(const std::wstring& path);
 // What SHGetFolderPathW(CSIDL_COMMON_DOCUMENTS) gives, or nullopt when it fails.
 std::optional<std::wstring> CommonDocumentsFolderW();
 
-// Points "Common Documents" (HKLM ... Explorer\User Shell Folders) of the
-// machine at `folder` (REG_EXPAND_SZ, written with the wide API, so any name
-// fits) and puts the earlier value back when it ends. An earlier value below
-// `leftoverRoot` is a crashed run's and is repaired to the prefix's default.
-// Tests that use it hold the common_documents resource lock.
-class CommonDocumentsRedirect {
-public:
-    CommonDocumentsRedirect(const std::wstring& folder, const std::wstring& leftoverRoot);
-    ~CommonDocumentsRedirect();
-    CommonDocumentsRedirect(const CommonDocumentsRedirect&) = delete;
-    CommonDocumentsRedirect& operator=(const CommonDocumentsRedirect&) = delete;
-
-private:
-    bool hadValue_ = false;
-    DWORD type_ = 0;
-    std::wstring value_;
-};
+// A value read with the wide API: its type and its data as text, without
+// trailing NULs; nullopt when the key or value is missing.
+std::optional<std::pair<DWORD, std::wstring>> ReadValueW(HKEY root, const std::wstring& subPath, const std::wstring& name);
 
 // A REG_SZ / REG_EXPAND_SZ value read with the wide API (without its NUL), or
 // nullopt when the key or value is missing or is no string.
