@@ -32,6 +32,8 @@ TEST(Trim, StripsSetBytesFromBothEndsOnly)
         {"a", "a", ""},
         {"ba", "a", "b"},
         {"ab", "a", "b"},
+        {"edcXaYedcba", "abcde", "XaY"},  // more than four members
+        {"\t\t", "abc\t", ""},
     };
     for (const SetCase& c : cases) {
         SCOPED_TRACE("[" + c.text + "] set [" + c.set + "]");
@@ -53,6 +55,8 @@ TEST(TrimValid, KeepsTheSpanFromTheFirstToTheLastWantedByte)
         {"abc", "", ""},  // empty set: nothing is wanted
         {"", "", ""},
         {std::string("\0" "5\0", 3), digits, "5"},
+        {" ab c ", "abc", "ab c"},  // four members or fewer
+        {" - ", "ab", ""},
     };
     for (const SetCase& c : cases) {
         SCOPED_TRACE("[" + c.text + "] set [" + c.set + "]");
