@@ -62,8 +62,10 @@ def medians(path):
     """Google Benchmark's median aggregate of every benchmark, by its name
     without the iterations and manual_time parts."""
     out = {}
-    for b in json.load(open(path))["benchmarks"]:
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+    entries = json.load(open(path))["benchmarks"]
+    single = not any(b.get("run_type") == "aggregate" for b in entries)  # one repetition: no aggregates
+    for b in entries:
+        if single or b.get("aggregate_name") == "median":
             name = "/".join(p for p in b["run_name"].split("/")
                             if not p.startswith("iterations:") and p not in ("manual_time", "real_time"))
             out[name] = b

@@ -4,11 +4,15 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace NStringTool {
 namespace {
 
-// The members of a NUL-terminated set as a table of 256 flags, for sets of
-// more than four members: building it is a few wide stores and one store per
+// The members of a NUL-terminated set as a table of 256 flags, for sets too
+// large for the compares of SmallSet: building it is a few wide stores and one store per
 // member, and each byte is then judged by one load.
 class ByteSet {
 public:
@@ -19,6 +23,16 @@ public:
     }
 
     bool Has(char c) const { return member_[static_cast<unsigned char>(c)]; }
+
+    // Bit i set where data[i] is a member, for data[0, 16): sixteen lookups,
+    // no branch.
+    unsigned Members16(const char* data) const
+    {
+        unsigned bits = 0;
+        for (unsigned i = 0; i < 16; ++i)
+            bits |= static_cast<unsigned>(Has(data[i])) << i;
+        return bits;
+    }
 
 private:
     bool member_[256] = {};
@@ -46,30 +60,73 @@ public:
         return (c == member_[0]) | (c == member_[1]) | (c == member_[2]) | (c == member_[3]);
     }
 
+    // Bit i set where data[i] is a member, for data[0, 16).
+    unsigned Members16(const char* data) const
+    {
+#if defined(__SSE2__)
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+        __m128i hit = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(member_[0]));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(member_[1])));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(member_[2])));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(member_[3])));
+        return static_cast<unsigned>(_mm_movemask_epi8(hit));
+#else
+        unsigned bits = 0;
+        for (unsigned i = 0; i < 16; ++i)
+            bits |= static_cast<unsigned>(Has(data[i])) << i;
+        return bits;
+#endif
+    }
+
 private:
     char member_[kMaxMembers];
 };
 
-// Cuts `text` in place to the span from its first to its last byte for which
-// members.Has(byte) != strip; empties it when there is none. Nothing is
-// copied except the kept bytes when leading ones go.
+// The span [first, end) of data[0, size) from its first to its last byte for
+// which members.Has(byte) != strip; first == end when there is none.
+// 16 bytes at a time first (no branch per byte, and a text's ends rarely hold
+// 16 bytes to drop), then byte by byte.
+struct Span {
+    std::size_t first, end;
+};
+
+template <typename Set>
+Span FindSpan(const char* data, std::size_t size, const Set& members, bool strip)
+{
+    std::size_t first = 0;
+    std::size_t end = size;
+    const unsigned flip = strip ? 0xFFFFu : 0u;  // set bits: bytes that end the scan
+    for (; end - first >= 16; first += 16) {
+        if (const unsigned stops = members.Members16(data + first) ^ flip) {
+            first += static_cast<std::size_t>(__builtin_ctz(stops));
+            break;
+        }
+    }
+    for (; end - first >= 16; end -= 16) {
+        if (const unsigned stops = members.Members16(data + end - 16) ^ flip) {
+            end = end - 16 + static_cast<std::size_t>(32 - __builtin_clz(stops));
+            break;
+        }
+    }
+    while (first < end && members.Has(data[first]) == strip)
+        ++first;
+    if (first == end)
+        return {0, 0};
+    while (members.Has(data[end - 1]) == strip)
+        --end;
+    return {first, end};
+}
+
+// Cuts `text` in place to its span (see FindSpan); empties it when there is
+// none. Nothing is copied except the kept bytes when leading ones go.
 template <typename Set>
 void KeepSpan(std::string& text, const Set& members, bool strip)
 {
     char* const data = &text[0];
-    std::size_t first = 0;
-    std::size_t end = text.size();
-    while (first < end && members.Has(data[first]) == strip)
-        ++first;
-    if (first == end) {
-        text.clear();
-        return;
-    }
-    while (members.Has(data[end - 1]) == strip)
-        --end;
-    if (first != 0)
-        std::memmove(data, data + first, end - first);
-    text.resize(end - first);
+    const Span span = FindSpan(data, text.size(), members, strip);
+    if (span.first != 0)
+        std::memmove(data, data + span.first, span.end - span.first);
+    text.resize(span.end - span.first);
 }
 
 // Calls keep(set) with the cheaper way of judging bytes for the set's size;
@@ -81,9 +138,7 @@ void WithSet(const char* set, Keep keep)
         keep(static_cast<const SmallSet*>(nullptr));
         return;
     }
-    std::size_t size = 1;
-    while (size <= SmallSet::kMaxMembers && set[size] != '\0')
-        ++size;
+    const std::size_t size = std::strlen(set);
     if (size <= SmallSet::kMaxMembers) {
         const SmallSet members(set);
         keep(&members);
@@ -144,15 +199,10 @@ bool IsSpace(char c)
 
 std::string RemoveBlanks(const std::string& text)
 {
-    std::size_t first = 0;
-    while (first < text.size() && IsSpace(text[first]))
-        ++first;
-    if (first == text.size())
+    const Span span = FindSpan(text.data(), text.size(), SmallSet(" \t"), true);
+    if (span.first == span.end)
         return text;  // empty, or blanks only: unchanged
-    std::size_t end = text.size();
-    while (IsSpace(text[end - 1]))
-        --end;
-    return text.substr(first, end - first);
+    return std::string(text.data() + span.first, span.end - span.first);
 }
 
 }  // namespace NStringTool
