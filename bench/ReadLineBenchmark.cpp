@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -19,6 +20,8 @@ double ReadFile(const std::string& path, ReadAll readAll)
 {
     return Bench::Seconds([&] {
         std::ifstream stream(path, std::ios::binary);
+        if (!stream.is_open())
+            throw std::runtime_error("cannot open " + path);
         std::size_t bytes = 0;
         readAll(stream, bytes);
         benchmark::DoNotOptimize(bytes);
@@ -30,7 +33,7 @@ void Tool(std::ifstream& stream, std::size_t& bytes)
     std::string line;
     for (;;) {
         NStringTool::ReadLine(stream, &line);
-        if (stream.eof())
+        if (!stream.good())  // the end (eof and fail), or a read error
             break;
         bytes += line.size();
     }
@@ -58,7 +61,7 @@ void GetLoop(std::ifstream& stream, std::size_t& bytes)
         while (stream.get(c) && c != '\n')
             if (c != '\r')
                 line.push_back(c);
-        if (stream.eof())
+        if (!stream.good())
             break;
         bytes += line.size();
     }
