@@ -191,6 +191,22 @@ void SplitScaling(benchmark::State& state)
     state.counters["ns_per_byte"] = 1e9 * total / static_cast<double>(state.iterations() * text.size());
 }
 
+// The same sizes for the memchr + emplace_back loop over a text moved in: how
+// the cost per byte of the splitting's own work (the pieces' heap strings,
+// the list) grows, whatever the form.
+void LoopScaling(benchmark::State& state)
+{
+    const std::string& text = Bench::FieldText(static_cast<std::size_t>(state.range(0)) * kMiB, 64, ',');
+    double total = 0;
+    for (auto _ : state) {
+        Bench::ReleaseFreeMemory();
+        const double seconds = MemchrLoopMovedIn(text, ',');
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ns_per_byte"] = 1e9 * total / static_cast<double>(state.iterations() * text.size());
+}
+
 void FieldPairs(benchmark::internal::Benchmark* b)
 {
     b->ArgName("field")->Arg(8)->Arg(64)->Arg(1024);
@@ -206,5 +222,6 @@ BENCHMARK(QuotedVsPlain)->Apply(FieldPairs);
 BENCHMARK(AppendLongVsEmpty<false>)->Name("AppendLongVsEmptyPlain")->Apply([](auto* b) { Bench::PairRuns(b, 4); });
 BENCHMARK(AppendLongVsEmpty<true>)->Name("AppendLongVsEmptyQuoted")->Apply([](auto* b) { Bench::PairRuns(b, 4); });
 BENCHMARK(SplitScaling)->ArgName("MiB")->Arg(16)->Arg(64)->Arg(256)->Apply([](auto* b) { Bench::PairRuns(b, 2); });
+BENCHMARK(LoopScaling)->ArgName("MiB")->Arg(16)->Arg(64)->Arg(256)->Apply([](auto* b) { Bench::PairRuns(b, 2); });
 
 }  // namespace

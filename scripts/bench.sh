@@ -97,6 +97,8 @@ def spread(m):
     costs = [m[f"SplitScaling/MiB:{mib}"]["ns_per_byte"] for mib in (16, 64, 256)]
     return max(costs) / min(costs)
 rows.append(("Split plain cost per byte, highest / lowest of 16, 64, 256 MiB", spread, 1.2, "max"))
+for mib in (16, 64, 256):
+    rows.append((f"memchr + emplace_back loop, text moved in, cost per byte (ns), {mib} MiB", lambda m, mib=mib: m[f"LoopScaling/MiB:{mib}"]["ns_per_byte"], None, None))
 rows.append(("Trim / absl::StripAsciiWhitespace, blanks", ratio("TrimVsAbsl"), 1.0, "min"))
 rows.append(("TrimValid (letters wanted) / absl::StripAsciiWhitespace", ratio("TrimValidVsAbsl"), 1.0, "min"))
 rows.append(("Trim, list form in place / absl::StripAsciiWhitespace in place", ratio("TrimListVsAbsl"), 1.0, "min"))
