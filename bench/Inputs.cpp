@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include <unistd.h>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -191,8 +193,11 @@ const std::string& CrLfFile(std::size_t bytes, std::size_t lineSize)
     static TemporaryFiles files;
     return Cached<std::pair<std::size_t, std::size_t>, std::string>(std::make_pair(bytes, lineSize), [&] {
         const char* folder = std::getenv("TMPDIR");
+        // The process id keeps runs of several builds at once apart: each
+        // removes its own files at its end.
         std::string path = std::string(folder && *folder ? folder : "/tmp") + "/NStringToolBenchmark-" +
-                           std::to_string(bytes) + "-" + std::to_string(lineSize) + ".txt";
+                           std::to_string(getpid()) + "-" + std::to_string(bytes) + "-" + std::to_string(lineSize) +
+                           ".txt";
         Random random(0x589965CC75374CC3ULL ^ lineSize);
         std::string text;
         text.reserve(bytes + 2 * lineSize + 2);

@@ -34,7 +34,8 @@ std::size_t Utf8Characters(const std::string& text);
 
 // The path of a file of about `bytes` bytes of lines ended by CR LF, each line
 // of `lineSize` bytes on average, line end included. The file lies in the
-// temporary folder and is removed when the program ends.
+// temporary folder, is named after the process, and is removed when the
+// program ends.
 const std::string& CrLfFile(std::size_t bytes, std::size_t lineSize);
 
 // Gives the free memory of the heap back to the system, so that every

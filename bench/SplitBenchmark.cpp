@@ -1,42 +1,23 @@
-// Field splitting beside its peers. Every side gets the same text and builds
-// a fresh list of its own in every iteration (nothing reserved ahead), so the
-// list's growth and release are part of every figure.
+// Field splitting beside its peers, measured in pairs (Pair.h). Every side
+// gets the same text and builds a fresh list of its own (nothing reserved
+// ahead); the list's growth and release are timed on every side.
 #include "Inputs.h"
 #include "NStringTool.h"
+#include "Pair.h"
 
 #include <absl/strings/str_split.h>
 #include <benchmark/benchmark.h>
-#include <boost/algorithm/string/split.hpp>
 
 #include <cstring>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using Bench::kMiB;
-
-void Account(benchmark::State& state, const std::string& text, std::size_t pieces)
-{
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-    state.counters["pieces"] = static_cast<double>(pieces);
-}
-
-// Runs `split(text)`, which builds and returns a fresh list, once per
-// iteration; the list is released inside the loop, as in every real use.
-template <typename SplitFn>
-void MeasureSplit(benchmark::State& state, const std::string& text, SplitFn split)
-{
-    std::size_t pieces = 0;
-    Bench::ReleaseFreeMemory();
-    for (auto _ : state) {
-        const auto list = split(text);
-        benchmark::DoNotOptimize(list.data());
-        pieces = list.size();
-    }
-    Account(state, text, pieces);
-}
+using Bench::Seconds;
+using List = std::vector<std::string>;
 
 // 64 MiB of comma-separated fields of about range(0) bytes.
 const std::string& Fields(const benchmark::State& state)
@@ -44,136 +25,203 @@ const std::string& Fields(const benchmark::State& state)
     return Bench::FieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)), ',');
 }
 
-// The scanning limit: memchr from one separator to the next, pieces as views
-// into the text, nothing copied.
-void SplitScanLimit(benchmark::State& state)
+// The plain form with the text moved in: the copy to move is made untimed,
+// its release at the end of the call is timed.
+double PlainMovedIn(const std::string& text, char separator)
 {
-    MeasureSplit(state, Fields(state), [](const std::string& text) {
-        std::vector<std::string_view> list;
+    std::string copy = text;
+    return Seconds([&] {
+        List list;
+        NStringTool::Split(std::move(copy), &list, separator);
+        benchmark::DoNotOptimize(list.data());
+    });
+}
+
+// The plain form called with the caller's string: the by-value parameter's
+// copy is part of the call.
+double PlainCopied(const std::string& text, char separator)
+{
+    return Seconds([&] {
+        List list;
+        NStringTool::Split(text, &list, separator);
+        benchmark::DoNotOptimize(list.data());
+    });
+}
+
+// The loop a user would write: memchr to the next separator, each piece
+// emplaced into the list, the text read in place.
+double MemchrLoop(const std::string& text, char separator)
+{
+    return Seconds([&] {
+        List list;
         const char* data = text.data();
         const char* const end = data + text.size();
-        while (const void* hit = std::memchr(data, ',', static_cast<std::size_t>(end - data))) {
+        while (const void* hit = std::memchr(data, separator, static_cast<std::size_t>(end - data))) {
             const char* at = static_cast<const char*>(hit);
             list.emplace_back(data, static_cast<std::size_t>(at - data));
             data = at + 1;
         }
         list.emplace_back(data, static_cast<std::size_t>(end - data));
-        return list;
+        benchmark::DoNotOptimize(list.data());
     });
 }
 
-std::vector<std::string> PlainPieces(const std::string& text, char separator)
+// The same loop over a text that it was handed by value, moved in, and
+// releases at its end, as the plain form does: the same interface, so the
+// pair shows the difference in the splitting alone.
+double MemchrLoopMovedIn(const std::string& text, char separator)
 {
-    std::vector<std::string> list;
-    NStringTool::Split(text, &list, separator);
-    return list;
-}
-
-void SplitPlain(benchmark::State& state)
-{
-    MeasureSplit(state, Fields(state), [](const std::string& text) { return PlainPieces(text, ','); });
-}
-
-void SplitAbsl(benchmark::State& state)
-{
-    MeasureSplit(state, Fields(state), [](const std::string& text) {
-        std::vector<std::string> list = absl::StrSplit(text, ',');
-        return list;
+    std::string copy = text;
+    return Seconds([&] {
+        const std::string owned = std::move(copy);
+        List list;
+        const char* data = owned.data();
+        const char* const end = data + owned.size();
+        while (const void* hit = std::memchr(data, separator, static_cast<std::size_t>(end - data))) {
+            const char* at = static_cast<const char*>(hit);
+            list.emplace_back(data, static_cast<std::size_t>(at - data));
+            data = at + 1;
+        }
+        list.emplace_back(data, static_cast<std::size_t>(end - data));
+        benchmark::DoNotOptimize(list.data());
     });
 }
 
-void SplitBoost(benchmark::State& state)
+double Absl(const std::string& text, char separator)
 {
-    MeasureSplit(state, Fields(state), [](const std::string& text) {
-        std::vector<std::string> list;
-        boost::algorithm::split(list, text, [](char c) { return c == ','; });
-        return list;
+    return Seconds([&] {
+        List list = absl::StrSplit(text, separator);
+        benchmark::DoNotOptimize(list.data());
     });
 }
 
-// What the plain form's by-value text costs before it starts: the copy of the
-// text alone, a fresh allocation of 64 MiB that the system maps in anew each
-// time. Shown beside the splits, not compared with them.
-void SplitTextCopy(benchmark::State& state)
+void SplitVsLoop(benchmark::State& state)
 {
-    const std::string& text = Bench::FieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)), ',');
-    Bench::ReleaseFreeMemory();
-    for (auto _ : state) {
-        std::string copy = text;
-        benchmark::DoNotOptimize(copy.data());
-    }
-    Account(state, text, 1);
+    const std::string& text = Fields(state);
+    Bench::MeasurePair(state, [&] { return PlainMovedIn(text, ','); }, [&] { return MemchrLoop(text, ','); });
 }
 
-// The quote-aware form and the plain one on the same text: blanks between
-// fields, a fifth of the fields quoted with a blank inside. The plain form
-// cuts the quoted fields too, so it appends a little more pieces.
-void SplitQuotedText(benchmark::State& state)
+void SplitVsLoopMovedIn(benchmark::State& state)
+{
+    const std::string& text = Fields(state);
+    Bench::MeasurePair(state, [&] { return PlainMovedIn(text, ','); }, [&] { return MemchrLoopMovedIn(text, ','); });
+}
+
+void SplitVsAbsl(benchmark::State& state)
+{
+    const std::string& text = Fields(state);
+    Bench::MeasurePair(state, [&] { return PlainMovedIn(text, ','); }, [&] { return Absl(text, ','); });
+}
+
+void SplitCopiedVsAbsl(benchmark::State& state)
+{
+    const std::string& text = Fields(state);
+    Bench::MeasurePair(state, [&] { return PlainCopied(text, ','); }, [&] { return Absl(text, ','); });
+}
+
+// Not a goal: how far the loop itself, which the plain form cannot beat by
+// much, stands from Abseil.
+void LoopVsAbsl(benchmark::State& state)
+{
+    const std::string& text = Fields(state);
+    Bench::MeasurePair(state, [&] { return MemchrLoop(text, ','); }, [&] { return Absl(text, ','); });
+}
+
+// The quote-aware form against the plain one on the same text, both with the
+// text moved in: blanks between fields, a fifth of the fields quoted with a
+// blank inside. The plain form cuts the quoted fields too, so it appends a
+// little more pieces.
+void QuotedVsPlain(benchmark::State& state)
 {
     const std::string& text = Bench::QuotedFieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)));
-    MeasureSplit(state, text, [](const std::string& t) {
-        std::vector<std::string> list;
-        NStringTool::Split(t, &list, ' ', '"');
-        return list;
-    });
+    Bench::MeasurePair(
+        state,
+        [&] {
+            std::string copy = text;
+            return Seconds([&] {
+                List list;
+                NStringTool::Split(std::move(copy), &list, ' ', '"');
+                benchmark::DoNotOptimize(list.data());
+            });
+        },
+        [&] { return PlainMovedIn(text, ' '); });
 }
 
-void SplitPlainQuotedText(benchmark::State& state)
-{
-    const std::string& text = Bench::QuotedFieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)));
-    MeasureSplit(state, text, [](const std::string& t) { return PlainPieces(t, ' '); });
-}
-
-// One line's pieces appended to a list that holds range(0) entries. Each
-// iteration first cuts the list back to that size, on both sides alike. One
-// append before the loop gives the list the room it keeps from then on, so
-// that the figure is the cost of an append, not of one growth of the list
-// spread over however many iterations the run happens to make.
+// One line's pieces appended 10,000 times to a list that holds a million
+// entries ("ours") and to an empty one ("peer"); each append first cuts the
+// list back to its size. The ratio is the cost of an append to the long list
+// over one to the empty list.
 template <bool kQuoted>
-void SplitAppend(benchmark::State& state)
+void AppendLongVsEmpty(benchmark::State& state)
 {
     const std::string& line = Bench::QuotedLine(12);
-    const std::size_t held = static_cast<std::size_t>(state.range(0));
-    std::vector<std::string> list(held, std::string("held entry"));
-    auto append = [&] {
-        list.resize(held);
-        if (kQuoted)
-            NStringTool::Split(line, &list, ' ', '"');
-        else
-            NStringTool::Split(line, &list, ' ');
+    auto appends = [&](std::size_t held) {
+        List list(held, std::string("held entry"));
+        auto append = [&] {
+            list.resize(held);
+            if (kQuoted)
+                NStringTool::Split(line, &list, ' ', '"');
+            else
+                NStringTool::Split(line, &list, ' ');
+        };
+        append();  // the room the list keeps from then on
+        return Seconds([&] {
+            for (int i = 0; i < 10000; ++i) {
+                append();
+                benchmark::DoNotOptimize(list.data());
+            }
+        });
     };
-    append();
-    Bench::ReleaseFreeMemory();
-    for (auto _ : state) {
-        append();
-        benchmark::DoNotOptimize(list.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
-    state.counters["pieces"] = static_cast<double>(list.size() - held);
+    Bench::MeasurePair(state, [&] { return appends(0); }, [&] { return appends(1000000); });
 }
 
-// The plain form at growing sizes, fields of about 64 bytes: the cost per
-// byte should stay flat.
+// The plain form at growing sizes, fields of about 64 bytes, text moved in:
+// the cost per byte should stay flat once the data is far larger than the
+// caches.
 void SplitScaling(benchmark::State& state)
 {
     const std::string& text = Bench::FieldText(static_cast<std::size_t>(state.range(0)) * kMiB, 64, ',');
-    MeasureSplit(state, text, [](const std::string& t) { return PlainPieces(t, ','); });
+    double total = 0;
+    for (auto _ : state) {
+        Bench::ReleaseFreeMemory();
+        const double seconds = PlainMovedIn(text, ',');
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ns_per_byte"] = 1e9 * total / static_cast<double>(state.iterations() * text.size());
 }
 
-void FieldSizes(benchmark::internal::Benchmark* b)
+// The same sizes for the memchr + emplace_back loop over a text moved in: how
+// the cost per byte of the splitting's own work (the pieces' heap strings,
+// the list) grows, whatever the form.
+void LoopScaling(benchmark::State& state)
 {
-    b->ArgName("field")->Arg(8)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+    const std::string& text = Bench::FieldText(static_cast<std::size_t>(state.range(0)) * kMiB, 64, ',');
+    double total = 0;
+    for (auto _ : state) {
+        Bench::ReleaseFreeMemory();
+        const double seconds = MemchrLoopMovedIn(text, ',');
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ns_per_byte"] = 1e9 * total / static_cast<double>(state.iterations() * text.size());
 }
 
-BENCHMARK(SplitScanLimit)->Apply(FieldSizes);
-BENCHMARK(SplitPlain)->Apply(FieldSizes);
-BENCHMARK(SplitAbsl)->Apply(FieldSizes);
-BENCHMARK(SplitBoost)->Apply(FieldSizes);
-BENCHMARK(SplitTextCopy)->ArgName("field")->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SplitQuotedText)->Apply(FieldSizes);
-BENCHMARK(SplitPlainQuotedText)->Apply(FieldSizes);
-BENCHMARK(SplitAppend<false>)->Name("SplitAppendPlain")->ArgName("held")->Arg(0)->Arg(1000000);
-BENCHMARK(SplitAppend<true>)->Name("SplitAppendQuoted")->ArgName("held")->Arg(0)->Arg(1000000);
-BENCHMARK(SplitScaling)->ArgName("MiB")->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+void FieldPairs(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("field")->Arg(8)->Arg(64)->Arg(1024);
+    Bench::PairRuns(b, 2);
+}
+
+BENCHMARK(SplitVsLoop)->Apply(FieldPairs);
+BENCHMARK(SplitVsLoopMovedIn)->Apply(FieldPairs);
+BENCHMARK(SplitVsAbsl)->Apply(FieldPairs);
+BENCHMARK(SplitCopiedVsAbsl)->Apply(FieldPairs);
+BENCHMARK(LoopVsAbsl)->Apply(FieldPairs);
+BENCHMARK(QuotedVsPlain)->Apply(FieldPairs);
+BENCHMARK(AppendLongVsEmpty<false>)->Name("AppendLongVsEmptyPlain")->Apply([](auto* b) { Bench::PairRuns(b, 4); });
+BENCHMARK(AppendLongVsEmpty<true>)->Name("AppendLongVsEmptyQuoted")->Apply([](auto* b) { Bench::PairRuns(b, 4); });
+BENCHMARK(SplitScaling)->ArgName("MiB")->Arg(16)->Arg(64)->Arg(256)->Apply([](auto* b) { Bench::PairRuns(b, 2); });
+BENCHMARK(LoopScaling)->ArgName("MiB")->Arg(16)->Arg(64)->Arg(256)->Apply([](auto* b) { Bench::PairRuns(b, 2); });
 
 }  // namespace

@@ -1,72 +1,112 @@
-// Trimming beside Abseil and Boost: every side turns each string of the same
-// list into a new std::string without the blanks at its ends.
+// Trimming beside Abseil, measured in pairs (Pair.h), on 256 Ki strings of
+// about 64 bytes with up to 8 blanks at either end (about 20 MiB). Only
+// spaces and tabs stand at the ends, so both sides give the same strings
+// although Abseil also strips CR, LF, VT and FF.
 #include "Inputs.h"
 #include "NStringTool.h"
+#include "Pair.h"
 
 #include <absl/strings/ascii.h>
-#include <absl/strings/strip.h>
 #include <benchmark/benchmark.h>
-#include <boost/algorithm/string/trim.hpp>
 
 #include <string>
 #include <vector>
 
 namespace {
 
-// 256 Ki strings of about 64 bytes with up to 8 blanks at either end: about
-// 20 MiB. Only spaces and tabs stand at the ends, so all four sides give the
-// same strings although Abseil also strips CR, LF, VT and FF.
-const std::vector<std::string>& Strings()
+using Bench::Seconds;
+using List = std::vector<std::string>;
+
+// The strings begin and end with a letter and hold only letters and blanks,
+// so keeping the span of letters is stripping the blanks.
+constexpr const char* kBlanks = " \t";
+constexpr const char* kLetters = "abcdefghijklmnopqrstuvwxyz";
+
+const List& Strings()
 {
     return Bench::PaddedStrings(256 * 1024, 64);
 }
 
+// Each string of the caller's list turned into a new string without its
+// blanks; the caller's strings stay as they are.
 template <typename TrimOne>
-void Run(benchmark::State& state, TrimOne trimOne)
+double EachCopied(TrimOne trimOne)
 {
-    const std::vector<std::string>& strings = Strings();
-    std::size_t bytes = 0;
-    for (const std::string& s : strings)
-        bytes += s.size();
-    std::size_t kept = 0;
-    Bench::ReleaseFreeMemory();
-    for (auto _ : state) {
-        kept = 0;
+    const List& strings = Strings();
+    return Seconds([&] {
         for (const std::string& s : strings) {
             std::string trimmed = trimOne(s);
             benchmark::DoNotOptimize(trimmed.data());
-            kept += trimmed.size();
         }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-    state.counters["kept"] = static_cast<double>(kept);
-}
-
-void TrimSet(benchmark::State& state)
-{
-    Run(state, [](const std::string& s) { return NStringTool::Trim(s, " \t"); });
-}
-
-void TrimRemoveBlanks(benchmark::State& state)
-{
-    Run(state, [](const std::string& s) { return NStringTool::RemoveBlanks(s); });
-}
-
-void TrimAbsl(benchmark::State& state)
-{
-    Run(state, [](const std::string& s) { return std::string(absl::StripAsciiWhitespace(s)); });
-}
-
-void TrimBoost(benchmark::State& state)
-{
-    Run(state, [](const std::string& s) {
-        return boost::algorithm::trim_copy_if(s, [](char c) { return c == ' ' || c == '\t'; });
     });
 }
 
-BENCHMARK(TrimSet)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TrimRemoveBlanks)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TrimAbsl)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TrimBoost)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A copy of the list (made untimed) trimmed in place.
+template <typename TrimList>
+double ListInPlace(TrimList trimList)
+{
+    List list = Strings();
+    return Seconds([&] {
+        trimList(list);
+        benchmark::DoNotOptimize(list.data());
+    });
+}
+
+std::string AbslCopy(const std::string& s)
+{
+    return std::string(absl::StripAsciiWhitespace(s));
+}
+
+void AbslInPlace(List& list)
+{
+    for (std::string& s : list)
+        absl::StripAsciiWhitespace(&s);
+}
+
+void TrimVsAbsl(benchmark::State& state)
+{
+    Bench::MeasurePair(
+        state, [] { return EachCopied([](const std::string& s) { return NStringTool::Trim(s, kBlanks); }); },
+        [] { return EachCopied(AbslCopy); });
+}
+
+void TrimValidVsAbsl(benchmark::State& state)
+{
+    Bench::MeasurePair(
+        state, [] { return EachCopied([](const std::string& s) { return NStringTool::TrimValid(s, kLetters); }); },
+        [] { return EachCopied(AbslCopy); });
+}
+
+void TrimListVsAbsl(benchmark::State& state)
+{
+    Bench::MeasurePair(
+        state, [] { return ListInPlace([](List& list) { NStringTool::Trim(list, kBlanks); }); },
+        [] { return ListInPlace(AbslInPlace); });
+}
+
+void TrimValidListVsAbsl(benchmark::State& state)
+{
+    Bench::MeasurePair(
+        state, [] { return ListInPlace([](List& list) { NStringTool::TrimValid(list, kLetters); }); },
+        [] { return ListInPlace(AbslInPlace); });
+}
+
+void RemoveBlanksVsAbsl(benchmark::State& state)
+{
+    Bench::MeasurePair(
+        state, [] { return EachCopied([](const std::string& s) { return NStringTool::RemoveBlanks(s); }); },
+        [] { return EachCopied(AbslCopy); });
+}
+
+void TrimPairs(benchmark::internal::Benchmark* b)
+{
+    Bench::PairRuns(b, 10);
+}
+
+BENCHMARK(TrimVsAbsl)->Apply(TrimPairs);
+BENCHMARK(TrimValidVsAbsl)->Apply(TrimPairs);
+BENCHMARK(TrimListVsAbsl)->Apply(TrimPairs);
+BENCHMARK(TrimValidListVsAbsl)->Apply(TrimPairs);
+BENCHMARK(RemoveBlanksVsAbsl)->Apply(TrimPairs);
 
 }  // namespace

@@ -1,97 +1,134 @@
 #!/usr/bin/env bash
-# Builds the string tool benchmarks (preset bench: GCC, Release), runs them and
-# prints a table of throughputs and of the ratios that the tools must reach.
-#   scripts/bench.sh [repetitions]      (default 9)
-# The repetitions of all benchmarks run interleaved in random order, so that
-# no side always inherits the allocator state that one particular other left,
-# and each figure is the median of the repetitions.
-# The raw figures stay in build/bench/bench.json; the table (Markdown) is also
-# written to build/bench/bench-table.md.
+# Builds the string tool benchmarks at the optimisation levels users build
+# with (presets bench: GCC -O3, bench-o2: GCC -O2, bench-clang-o2: Clang 14
+# -O2), runs them and prints one table: a column per build, each goal marked
+# ok or SHORT in each column.
+#   scripts/bench.sh [repetitions] [runs]      (defaults 7 and 1)
+# Every comparison is a pair (bench/Pair.h): both sides run in the same
+# repetition, in turns, and the repetition gives the ratio of their times.
+# The repetitions of all pairs run interleaved in random order; each figure is
+# the median of the repetitions' ratios as Google Benchmark's own aggregate
+# reports it. With runs > 1 the whole set runs again (the builds in turn), the
+# table shows the last run's figures and, in brackets, the lowest and highest
+# figure of all runs.
+# BENCH_CPUS="3 5 7" pins the builds to those CPUs (taskset) and runs them at
+# the same time, one build per CPU; unset, the builds run one after another,
+# unpinned. The JSON of each run stays in build/<preset>/bench-<run>.json, the
+# table (Markdown) in build/bench/bench-table.md.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-repetitions=${1:-9}
+repetitions=${1:-7}
+runs=${2:-1}
+presets=(bench-o2 bench bench-clang-o2)
+read -r -a cpus <<<"${BENCH_CPUS:-}"
 
 scripts/install-deps.sh
-cmake --preset bench >/dev/null
-cmake --build --preset bench --target NStringToolBenchmark
+for p in "${presets[@]}"; do
+  cmake --preset "$p" >/dev/null
+  cmake --build --preset "$p" --target NStringToolBenchmark
+done
 
-json=build/bench/bench.json
-table=build/bench/bench-table.md
-echo "running the benchmarks ($repetitions repetitions, about three minutes) ..." >&2
-build/bench/bench/NStringToolBenchmark \
-  --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2 \
-  --benchmark_format=json >"$json"
+run_one() {  # preset run [cpu]
+  local pin=()
+  if [ -n "${3:-}" ]; then pin=(taskset -c "$3"); fi
+  "${pin[@]}" "build/$1/bench/NStringToolBenchmark" \
+    --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 \
+    --benchmark_format=json >"build/$1/bench-$2.json"
+}
 
-python3 - "$json" "$table" <<'PY'
+echo "running the benchmarks: ${#presets[@]} builds, $repetitions repetitions, $runs run(s) ..." >&2
+start=$(date +%s)
+for run in $(seq 1 "$runs"); do
+  if [ "${#cpus[@]}" -ge "${#presets[@]}" ]; then
+    pids=()
+    for i in "${!presets[@]}"; do run_one "${presets[$i]}" "$run" "${cpus[$i]}" & pids+=($!); done
+    for pid in "${pids[@]}"; do wait "$pid"; done
+  else
+    for p in "${presets[@]}"; do run_one "$p" "$run"; done
+  fi
+  echo "run $run of $runs done after $(( $(date +%s) - start )) s" >&2
+done
+
+python3 - "$runs" "$repetitions" "$(date -u '+%Y-%m-%d %H:%M UTC')" "${presets[@]}" <<'PY'
 import json, sys
 
-runs = json.load(open(sys.argv[1]))
-repetitions = {}
-for b in runs["benchmarks"]:
-    if b.get("run_type") == "aggregate":
-        continue
-    repetitions.setdefault(b["run_name"].replace("/real_time", ""), []).append(b)
-# The median repetition of each benchmark.
-median = {name: sorted(rs, key=lambda b: b["real_time"])[len(rs) // 2] for name, rs in repetitions.items()}
+runs, repetitions, when = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+presets = sys.argv[4:]
+titles = {"bench-o2": "GCC 12 -O2", "bench": "GCC 12 -O3", "bench-clang-o2": "Clang 14 -O2"}
 
-def rate(name):  # MB/s, 10^6 bytes
-    return median[name]["bytes_per_second"] / 1e6
+def medians(path):
+    """Google Benchmark's median aggregate of every benchmark, by its name
+    without the iterations and manual_time parts."""
+    out = {}
+    entries = json.load(open(path))["benchmarks"]
+    single = not any(b.get("run_type") == "aggregate" for b in entries)  # one repetition: no aggregates
+    for b in entries:
+        if single or b.get("aggregate_name") == "median":
+            name = "/".join(p for p in b["run_name"].split("/")
+                            if not p.startswith("iterations:") and p not in ("manual_time", "real_time"))
+            out[name] = b
+    return out
 
-def ns(name):
-    b = median[name]
-    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
-    return b["real_time"] * scale
+figures = {p: [medians(f"build/{p}/bench-{r}.json") for r in range(1, runs + 1)] for p in presets}
 
-families = ["SplitScanLimit", "SplitPlain", "SplitAbsl", "SplitBoost", "SplitTextCopy", "SplitQuotedText",
-            "SplitPlainQuotedText", "SplitAppendPlain", "SplitAppendQuoted", "SplitScaling", "TrimSet",
-            "TrimRemoveBlanks", "TrimAbsl", "TrimBoost", "ShortenUtf8Long", "ShortenBytesLong", "ReadLineTool",
-            "ReadLineGetline", "ReadLineGetLoop"]
-
-def order(name):
-    family, _, arg = name.partition("/")
-    rank = families.index(family) if family in families else len(families)
-    return (rank, family, int(arg.split(":")[-1]) if arg else 0)
-
-lines = ["| Benchmark | Time | Throughput MB/s |", "|---|---:|---:|"]
-for name in sorted(median, key=order):
-    t = ns(name)
-    shown = f"{t / 1e6:.2f} ms" if t >= 1e5 else f"{t:.0f} ns"
-    lines.append(f"| {name} | {shown} | {rate(name):,.0f} |")
-
-# (what, value, goal, 'min' or 'max')
-checks = []
+# (label, function of one run's medians, goal, "min" or "max"); goal None: shown, not judged.
+rows = []
+def ratio(name):
+    return lambda m: m[name]["ratio"]
 for f in (8, 64, 1024):
-    checks.append((f"Split plain / absl::StrSplit, fields {f} B", rate(f"SplitPlain/field:{f}") / rate(f"SplitAbsl/field:{f}"), 1.2, "min"))
+    rows.append((f"Split plain, text moved in / memchr + emplace_back loop on the caller's text, fields {f} B", ratio(f"SplitVsLoop/field:{f}"), 0.95, "min"))
 for f in (8, 64, 1024):
-    checks.append((f"Split plain / boost::split, fields {f} B", rate(f"SplitPlain/field:{f}") / rate(f"SplitBoost/field:{f}"), None, None))
+    rows.append((f"Split plain, text moved in / the same loop over a text moved in, fields {f} B", ratio(f"SplitVsLoopMovedIn/field:{f}"), None, None))
 for f in (8, 64, 1024):
-    checks.append((f"Split plain / memchr scan limit, fields {f} B", rate(f"SplitPlain/field:{f}") / rate(f"SplitScanLimit/field:{f}"), None, None))
+    rows.append((f"Split plain, text moved in / absl::StrSplit, fields {f} B", ratio(f"SplitVsAbsl/field:{f}"), 1.2, "min"))
 for f in (8, 64, 1024):
-    checks.append((f"Split quote-aware / plain, fields {f} B", rate(f"SplitQuotedText/field:{f}") / rate(f"SplitPlainQuotedText/field:{f}"), 0.8, "min"))
-for form in ("Quoted", "Plain"):
-    checks.append((f"Append to 1,000,000 entries / to empty, {form.lower()} form",
-                   ns(f"SplitAppend{form}/held:1000000") / ns(f"SplitAppend{form}/held:0"), 1.2 if form == "Quoted" else None, "max"))
-checks.append(("Split cost per byte, 64 MiB / 1 MiB", rate("SplitScaling/MiB:1") / rate("SplitScaling/MiB:64"), 1.3, "max"))
-checks.append(("Split cost per byte, 64 MiB / 16 MiB", rate("SplitScaling/MiB:16") / rate("SplitScaling/MiB:64"), None, None))
+    rows.append((f"Split plain, caller's text copied / absl::StrSplit, fields {f} B", ratio(f"SplitCopiedVsAbsl/field:{f}"), None, None))
+for f in (8, 64, 1024):
+    rows.append((f"memchr + emplace_back loop / absl::StrSplit, fields {f} B", ratio(f"LoopVsAbsl/field:{f}"), None, None))
+for f in (8, 64, 1024):
+    rows.append((f"Split quote-aware / plain, text moved in, fields {f} B", ratio(f"QuotedVsPlain/field:{f}"), 0.9 if f == 64 else None, "min"))
+rows.append(("Append to 1,000,000 entries / to empty, quote-aware form", ratio("AppendLongVsEmptyQuoted"), 1.2, "max"))
+rows.append(("Append to 1,000,000 entries / to empty, plain form", ratio("AppendLongVsEmptyPlain"), None, None))
+for mib in (16, 64, 256):
+    rows.append((f"Split plain cost per byte (ns), {mib} MiB, fields 64 B", lambda m, mib=mib: m[f"SplitScaling/MiB:{mib}"]["ns_per_byte"], None, None))
+def spread(m):
+    costs = [m[f"SplitScaling/MiB:{mib}"]["ns_per_byte"] for mib in (16, 64, 256)]
+    return max(costs) / min(costs)
+rows.append(("Split plain cost per byte, highest / lowest of 16, 64, 256 MiB", spread, 1.2, "max"))
+for mib in (16, 64, 256):
+    rows.append((f"memchr + emplace_back loop, text moved in, cost per byte (ns), {mib} MiB", lambda m, mib=mib: m[f"LoopScaling/MiB:{mib}"]["ns_per_byte"], None, None))
+rows.append(("Trim / absl::StripAsciiWhitespace, blanks", ratio("TrimVsAbsl"), 1.0, "min"))
+rows.append(("TrimValid (letters wanted) / absl::StripAsciiWhitespace", ratio("TrimValidVsAbsl"), 1.0, "min"))
+rows.append(("Trim, list form in place / absl::StripAsciiWhitespace in place", ratio("TrimListVsAbsl"), 1.0, "min"))
+rows.append(("TrimValid, list form in place / absl::StripAsciiWhitespace in place", ratio("TrimValidListVsAbsl"), 1.0, "min"))
+rows.append(("RemoveBlanks / absl::StripAsciiWhitespace", ratio("RemoveBlanksVsAbsl"), None, None))
 for l in (40, 400):
-    checks.append((f"ReadLine / getline + CR removal, lines {l} B", rate(f"ReadLineTool/line:{l}") / rate(f"ReadLineGetline/line:{l}"), 0.9, "min"))
-    checks.append((f"ReadLine / get() loop, lines {l} B", rate(f"ReadLineTool/line:{l}") / rate(f"ReadLineGetLoop/line:{l}"), 7, "min"))
-checks.append(("Trim / absl::StripAsciiWhitespace", rate("TrimSet") / rate("TrimAbsl"), None, None))
-checks.append(("RemoveBlanks / absl::StripAsciiWhitespace", rate("TrimRemoveBlanks") / rate("TrimAbsl"), None, None))
-checks.append(("Trim / boost::trim_copy_if", rate("TrimSet") / rate("TrimBoost"), None, None))
-checks.append(("RemoveBlanks / boost::trim_copy_if", rate("TrimRemoveBlanks") / rate("TrimBoost"), None, None))
+    rows.append((f"ReadLine / getline + CR removal, lines {l} B", ratio(f"ReadLineVsGetline/line:{l}"), 1.2 if l == 40 else None, "min"))
+for l in (40, 400):
+    rows.append((f"ReadLine / get() loop, lines {l} B", ratio(f"ReadLineVsGetLoop/line:{l}"), 7, "min"))
 
-lines += ["", "| Ratio | Value | Goal | |", "|---|---:|---:|---|"]
-for what, value, goal, kind in checks:
-    if goal is None:
-        lines.append(f"| {what} | {value:.2f} | | |")
-        continue
-    ok = value >= goal if kind == "min" else value <= goal
-    sign = ">=" if kind == "min" else "<="
-    lines.append(f"| {what} | {value:.2f} | {sign} {goal} | {'ok' if ok else 'SHORT'} |")
+lines = [f"bench.sh, {when}: {repetitions} repetitions per pair, {runs} run(s)"
+         + ("; in brackets the lowest and highest figure of all runs" if runs > 1 else ""), "",
+         "| Ratio (above 1: ours faster, unless the goal is <=) | Goal | " + " | ".join(titles.get(p, p) for p in presets) + " |",
+         "|---|---|" + "---:|" * len(presets)]
+for label, value, goal, kind in rows:
+    cells = []
+    for p in presets:
+        values = [value(m) for m in figures[p]]
+        v = values[-1]
+        cell = f"{v:.2f}"
+        if goal is not None:
+            ok = v >= goal if kind == "min" else v <= goal
+            cell += " ok" if ok else " SHORT"
+        if runs > 1:
+            cell += f" ({min(values):.2f}–{max(values):.2f})"
+        cells.append(cell)
+    shown = "" if goal is None else (">= " if kind == "min" else "<= ") + f"{goal}"
+    lines.append(f"| {label} | {shown} | " + " | ".join(cells) + " |")
 
 text = "\n".join(lines) + "\n"
-open(sys.argv[2], "w").write(text)
+open("build/bench/bench-table.md", "w").write(text)
 print(text, end="")
 PY

@@ -16,7 +16,7 @@ scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-targets=(SplitFuzzer TrimFuzzer ShortenFuzzer SubstringFuzzer ReadLineFuzzer MaterialPathFuzzer)
+targets=(SplitFuzzer SplitReferenceFuzzer TrimFuzzer ShortenFuzzer SubstringFuzzer ReadLineFuzzer MaterialPathFuzzer)
 run=build/fuzz/run
 declare -A pids
 # Fuzzers still running when the script ends get SIGTERM (libFuzzer then

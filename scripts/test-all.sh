@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs every test: the portable code natively with GCC and with Clang (both
-# with AddressSanitizer and UndefinedBehaviorSanitizer), the fuzz targets for a
-# bounded time (ADVANCEDENTRYSILENT_FUZZ_SECONDS each, default 30, all at once),
-# everything built for Win32 under Wine, then the release: the libraries as an
-# installed CMake package (native and Win32), the release package built twice
-# and compared byte for byte, the signing hook, and the NSIS example run
-# silently under Wine with the released DLL. Installs what is missing first.
+# with AddressSanitizer and UndefinedBehaviorSanitizer), builds the benchmark
+# program (without running it), runs the fuzz targets for a bounded time
+# (ADVANCEDENTRYSILENT_FUZZ_SECONDS each, default 30, all at once), everything
+# built for Win32 under Wine, then the release: the libraries as an installed
+# CMake package (native and Win32), the release package built twice and
+# compared byte for byte, the signing hook, and the NSIS example run silently
+# under Wine with the released DLL. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +27,10 @@ run_preset() {
 
 run_preset native
 run_preset native-clang
+# The benchmarks are not run here (scripts/bench.sh does), but they must build.
+echo "=== bench (build only)"
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target NStringToolBenchmark
 echo "=== fuzz"
 bash scripts/fuzz.sh "${ADVANCEDENTRYSILENT_FUZZ_SECONDS:-30}"
 run_preset win32

@@ -1,5 +1,6 @@
 // Field splitting: the two-way form and the three list forms.
 #include "NStringTool.h"
+#include "SplitInternal.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -47,22 +48,60 @@ bool WorthReserving(std::size_t pieces, std::size_t textSize)
     return pieces > textSize / 32;
 }
 
-// The number of bytes equal to `c`. Counts in blocks of 255 bytes into a
-// one-byte sum, which compilers turn into wide compares and adds; a plain
-// std::count with its word-sized sum is several times slower.
+// The number of bytes equal to `c`. SSE2 where the compiler may use it (16
+// bytes per compare, summed in byte counters that are folded every 255
+// blocks); elsewhere 8 or 4 bytes per word step (SWAR). Neither relies on the
+// compiler vectorising a byte loop.
 std::size_t CountByte(const char* data, std::size_t size, char c)
 {
     std::size_t total = 0;
     std::size_t i = 0;
-    for (; size - i >= 255; i += 255) {
-        unsigned char block = 0;
-        for (std::size_t k = 0; k < 255; ++k)
-            block = static_cast<unsigned char>(block + (data[i + k] == c));
-        total += block;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    while (size - i >= 16) {
+        std::size_t blocks = std::min<std::size_t>((size - i) / 16, 255);
+        __m128i sums = _mm_setzero_si128();
+        for (; blocks != 0; --blocks, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, wanted));  // a match is -1
+        }
+        const __m128i halves = _mm_sad_epu8(sums, _mm_setzero_si128());
+        total += static_cast<std::size_t>(_mm_cvtsi128_si32(halves)) +
+                 static_cast<std::size_t>(_mm_extract_epi16(halves, 4));
     }
+#else
+    using Word = std::size_t;
+    constexpr Word kOnes = ~Word{0} / 0xFF;  // 0x0101...01
+    constexpr Word kLow7 = kOnes * 0x7F;
+    const Word pattern = kOnes * static_cast<unsigned char>(c);
+    for (; size - i >= sizeof(Word); i += sizeof(Word)) {
+        Word word;
+        std::memcpy(&word, data + i, sizeof(Word));
+        const Word x = word ^ pattern;  // a zero byte where the byte matches
+        // 0x80 in each zero byte of x and nowhere else (no carry across bytes).
+        const Word zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
+        total += static_cast<std::size_t>(((zeros >> 7) * kOnes) >> (8 * (sizeof(Word) - 1)));
+    }
+#endif
     for (; i < size; ++i)
         total += data[i] == c;
     return total;
+}
+
+// Counting first costs one fast pass over the text. It pays only where the
+// pieces are short, so it runs only when the text's first kSampleSize bytes
+// hold short pieces; a short text is counted whole at once.
+constexpr std::size_t kSampleSize = 4096;
+
+// The number of pieces the plain form gives when they look short enough to be
+// worth reserving for, else 0 (nothing counted beyond the sample).
+std::size_t ShortPieces(const char* data, std::size_t size, char separator)
+{
+    const std::size_t sample = std::min(size, kSampleSize);
+    const std::size_t sampled = CountByte(data, sample, separator) + 1;
+    if (!WorthReserving(sampled, sample))
+        return 0;
+    return sample == size ? sampled : sampled + CountByte(data + sample, size - sample, separator);
 }
 
 // Walks the cuts of the quote-aware form: calls cut(position) for every
@@ -169,8 +208,7 @@ int Split(std::string text, std::vector<std::string>* list, char separator)
 {
     const char* const data = text.data();
     const std::size_t size = text.size();
-    const std::size_t pieces = CountByte(data, size, separator) + 1;
-    if (WorthReserving(pieces, size))
+    if (const std::size_t pieces = ShortPieces(data, size, separator))
         MakeRoom(list, pieces);
     std::size_t start = 0;
     while (const void* hit = std::memchr(data + start, separator, size - start)) {
@@ -191,6 +229,11 @@ int Split(std::string text, std::vector<std::string>* list, char separator)
 // cuts (the plain form's pieces); with '*' as the separator a marked separator
 // cuts too (again the plain form's pieces). Every other piece is a slice of
 // the text with each '*' turned into the separator.
+//
+// Passes over the text: two in general, one memchr for '*' and the cut walk
+// (memchr from one separator or quote to the next). A third, counting the
+// cuts 64 bytes at a time, runs only when the first 4 KiB hold short pieces
+// (then reserving the list pays for it).
 int Split(std::string text, std::vector<std::string>* list, char separator, char quote)
 {
     if (quote == separator || separator == kPlaceholder) {
@@ -210,9 +253,9 @@ int Split(std::string text, std::vector<std::string>* list, char separator, char
         AppendRestored(list, text, start, at, restore, separator);
         start = at + 1;
     };
-    // Every separator cutting gives the most pieces; only when that many would
-    // be worth reserving for are the real cuts counted.
-    if (WorthReserving(CountByte(data, size, separator) + 1, size)) {
+    // Every separator cutting gives the most pieces; only when the sample
+    // shows that many would be worth reserving for are the real cuts counted.
+    if (ShortPieces(data, std::min(size, kSampleSize), separator) != 0) {
         const std::size_t pieces = CountQuotedCuts(data, size, separator, quote) + 1;
         if (WorthReserving(pieces, size))
             MakeRoom(list, pieces);
@@ -222,17 +265,23 @@ int Split(std::string text, std::vector<std::string>* list, char separator, char
     return ListSize(list);
 }
 
-int Split(std::string text, std::vector<std::string>* list, char separator, char opening, char closing)
+namespace Internal {
+
+// The depth counts in unsigned 32-bit arithmetic, which wraps where a signed
+// counter would overflow; read as two's complement it is the signed depth the
+// rule describes (not clamped: 2^31 opening brackets take it to -2^31).
+int SplitBracketed(std::string text, std::vector<std::string>* list, char separator, char opening, char closing,
+                   std::uint32_t depth)
 {
+    constexpr std::uint32_t kMaxPositive = 0x7FFFFFFFu;
     const bool placeholderCuts = separator == kPlaceholder;
-    std::int32_t depth = 0;
     std::string piece;
     for (const char c : text) {
         if (c == opening) {
             ++depth;
         } else if (c == closing) {
             --depth;
-        } else if (c == separator && (depth <= 0 || placeholderCuts)) {
+        } else if (c == separator && (depth == 0 || depth > kMaxPositive || placeholderCuts)) {
             list->push_back(std::move(piece));
             piece.clear();
         } else {
@@ -241,6 +290,13 @@ int Split(std::string text, std::vector<std::string>* list, char separator, char
     }
     list->push_back(std::move(piece));
     return ListSize(list);
+}
+
+}  // namespace Internal
+
+int Split(std::string text, std::vector<std::string>* list, char separator, char opening, char closing)
+{
+    return Internal::SplitBracketed(std::move(text), list, separator, opening, closing, 0);
 }
 
 }  // namespace NStringTool

@@ -200,6 +200,58 @@ TEST_F(ReadLineTest, CrLfFileOpenedInTextModeGivesTheSameLines)
     EXPECT_EQ(State(stream), "eof fail ");
 }
 
+TEST_F(ReadLineTest, WithFailbitExceptionsTheLastLineHoldsNoCr)
+{
+    // The get() loop throws at the end of the file, from the get() that finds
+    // nothing, with the line read so far already without CRs.
+    for (const std::string bytes : {"ab\r\ncd\r", "a\rb", "\r", ""}) {
+        SCOPED_TRACE("[" + Printable(bytes) + "]");
+        const fs::path path = Write(bytes);
+        std::ifstream ours(path, std::ios::binary);
+        std::ifstream reference(path, std::ios::binary);
+        ours.exceptions(std::ios::failbit);
+        reference.exceptions(std::ios::failbit);
+        std::string line, expected;
+        bool oursThrew = false, referenceThrew = false;
+        while (!oursThrew) {
+            try {
+                NStringTool::ReadLine(ours, &line);
+            } catch (const std::ios_base::failure&) {
+                oursThrew = true;
+            }
+            try {
+                ReferenceReadLine(reference, &expected);
+            } catch (const std::ios_base::failure&) {
+                referenceThrew = true;
+            }
+            ASSERT_EQ(oursThrew, referenceThrew);
+            EXPECT_EQ(Printable(line), Printable(expected));
+            EXPECT_EQ(line.find('\r'), std::string::npos);
+            EXPECT_EQ(ours.rdstate(), reference.rdstate());
+        }
+    }
+}
+
+TEST_F(ReadLineTest, ReadErrorLeavesTheStateAGetLoopLeaves)
+{
+    // A folder opens as a file stream on POSIX, and reading it fails (EISDIR):
+    // the stream buffer reports the error, which get() turns into badbit and
+    // failbit. Without a folder that opens, there is nothing to compare.
+    std::ifstream ours(dir_, std::ios::binary);
+    std::ifstream reference(dir_, std::ios::binary);
+    if (!ours.is_open() || !reference.is_open())
+        GTEST_SKIP() << "a folder does not open as a file stream here";
+    std::string line = "old";
+    std::string expected = "old";
+    NStringTool::ReadLine(ours, &line);
+    char c;
+    reference.get(c);
+    expected.clear();
+    EXPECT_EQ(line, expected);
+    EXPECT_EQ(ours.rdstate(), reference.rdstate()) << State(ours) << " vs " << State(reference);
+    EXPECT_TRUE(ours.fail());
+}
+
 TEST_F(ReadLineTest, StreamThatCannotDeliverEndsTheCallWithFailSet)
 {
     std::ifstream neverOpened;

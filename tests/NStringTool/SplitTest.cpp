@@ -1,7 +1,9 @@
 #include "NStringTool.h"
+#include "SplitInternal.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,55 @@ TEST(SplitPlain, AppendsToAListThatHoldsEntries)
     EXPECT_EQ(list, (List{"p*q", "r", "x", "y"}));
 }
 
+// Texts past the 4 KiB sample take the paths that count ahead and reserve
+// (short pieces) or do not (long pieces); the pieces must be the same.
+TEST(SplitLongText, PiecesOfEveryLengthOnTextsBeyondTheSample)
+{
+    struct Case {
+        const char* name;
+        std::size_t inSample, after;  // piece lengths in the first 4 KiB and after them
+    };
+    const Case cases[] = {
+        {"short pieces throughout", 3, 3},
+        {"long pieces throughout", 200, 200},
+        {"long pieces in the sample, short after", 200, 3},
+        {"short pieces in the sample, long after", 3, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        List expected;
+        std::string text;
+        while (text.size() < 20000) {
+            const std::size_t length = text.size() < 4096 ? c.inSample : c.after;
+            std::string piece(length, static_cast<char>('a' + expected.size() % 26));
+            if (expected.size() % 7 == 0)
+                piece = "\"q r\"";  // quoted: one piece for the quote-aware form
+            if (!text.empty())
+                text += ' ';
+            text += piece;
+            expected.push_back(piece);
+        }
+        List quoted;
+        EXPECT_EQ(NStringTool::Split(text, &quoted, ' ', '"'), static_cast<int>(expected.size()));
+        EXPECT_EQ(quoted, expected);
+
+        List plain = {"held"};
+        NStringTool::Split(text, &plain, ' ');
+        std::size_t at = 1;
+        for (const std::string& piece : expected) {
+            ASSERT_LT(at, plain.size());
+            if (piece == "\"q r\"") {
+                EXPECT_EQ(plain[at++], "\"q");
+                ASSERT_LT(at, plain.size());
+                EXPECT_EQ(plain[at++], "r\"");
+            } else {
+                EXPECT_EQ(plain[at++], piece);
+            }
+        }
+        EXPECT_EQ(at, plain.size());
+    }
+}
+
 TEST(SplitQuoted, SeparatorsInsideQuotesDoNotCut)
 {
     const ListCase cases[] = {
@@ -160,6 +211,33 @@ TEST(SplitBracketed, SeparatorsInsideBracketsDoNotCutAndBracketsGo)
         SCOPED_TRACE(c.text);
         List list;
         const int result = NStringTool::Split(c.text, &list, ' ', '(', ')');
+        ExpectPieces({}, list, c.pieces, result);
+    }
+}
+
+// The depth wraps as a 32-bit two's complement counter: one opening bracket
+// beyond the deepest positive depth gives -2^31, where separators cut again;
+// one closing bracket below -2^31 gives the deepest positive depth. Starting
+// there stands in for a text of 2^31 brackets; the splitting is the same code.
+TEST(SplitBracketed, DepthWrapsAroundAtThe32BitLimits)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t depth;
+        std::string text;
+        List pieces;
+    };
+    const Case cases[] = {
+        {"deepest positive depth protects", 0x7FFFFFFFu, "a b", {"a b"}},
+        {"one more opening wraps to -2^31", 0x7FFFFFFFu, "a(b c", {"ab", "c"}},
+        {"-2^31 cuts", 0x80000000u, "a b", {"a", "b"}},
+        {"one more closing wraps to the deepest positive depth", 0x80000000u, "a)b c", {"ab c"}},
+        {"-1 cuts, one opening brings 0, which cuts", 0xFFFFFFFFu, "a (b c", {"a", "b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        List list;
+        const int result = NStringTool::Internal::SplitBracketed(c.text, &list, ' ', '(', ')', c.depth);
         ExpectPieces({}, list, c.pieces, result);
     }
 }

@@ -32,6 +32,15 @@ TEST(Trim, StripsSetBytesFromBothEndsOnly)
         {"a", "a", ""},
         {"ba", "a", "b"},
         {"ab", "a", "b"},
+        {"edcXaYedcba", "abcde", "XaY"},  // more than four members
+        // Ends longer than the 16-byte blocks the scan takes at a time.
+        {std::string(17, ' ') + "a b" + std::string(33, '\t'), " \t", "a b"},
+        {std::string(16, ' ') + "a" + std::string(16, ' '), " ", "a"},
+        {std::string(15, ' ') + "ab" + std::string(15, ' '), " ", "ab"},
+        {std::string(48, ' '), " ", ""},
+        {std::string(20, 'e') + "x" + std::string(40, 'a'), "abcde", "x"},
+        {"x" + std::string(31, 'q') + "y", "q", "x" + std::string(31, 'q') + "y"},
+        {"\t\t", "abc\t", ""},
     };
     for (const SetCase& c : cases) {
         SCOPED_TRACE("[" + c.text + "] set [" + c.set + "]");
@@ -53,6 +62,11 @@ TEST(TrimValid, KeepsTheSpanFromTheFirstToTheLastWantedByte)
         {"abc", "", ""},  // empty set: nothing is wanted
         {"", "", ""},
         {std::string("\0" "5\0", 3), digits, "5"},
+        {" ab c ", "abc", "ab c"},  // four members or fewer
+        {std::string(20, '-') + "1-2" + std::string(17, '-'), "12", "1-2"},
+        {std::string(40, '-'), "12", ""},
+        {std::string(18, '-') + "7" + std::string(30, '-'), digits, "7"},
+        {" - ", "ab", ""},
     };
     for (const SetCase& c : cases) {
         SCOPED_TRACE("[" + c.text + "] set [" + c.set + "]");
@@ -112,6 +126,7 @@ TEST(RemoveBlanks, StripsBlanksFromBothEnds)
         {"", ""},
         {"\r\nab\n", "\r\nab\n"},  // CR and LF are not blanks
         {std::string(" \0 ", 3), std::string("\0", 1)},
+        {std::string(20, '\t') + "a" + std::string(17, ' '), "a"},  // ends beyond 16 bytes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("[" + c.text + "]");
@@ -123,7 +138,7 @@ TEST(RemoveBlanks, StripsBlanksFromBothEnds)
 
 TEST(RemoveBlanks, TextOfBlanksOnlyComesBackUnchangedWhereTrimEmptiesIt)
 {
-    for (const std::string text : {" ", "   ", "\t\t", " \t "}) {
+    for (const std::string& text : {std::string(" "), std::string("   "), std::string("\t\t"), std::string(" \t "), std::string(40, ' ')}) {
         SCOPED_TRACE("[" + text + "]");
         EXPECT_EQ(NStringTool::RemoveBlanks(text), text);
         EXPECT_EQ(NStringTool::Trim(text, " \t"), "");
