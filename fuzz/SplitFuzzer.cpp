@@ -3,6 +3,7 @@
 // separator and '*', which must come out of every form unchanged.
 #include "FuzzInput.h"
 #include "NStringTool.h"
+#include "QuotedWorkingText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +14,8 @@ namespace {
 
 using List = std::vector<std::string>;
 
-constexpr char kPlaceholder = '*';
+using FuzzReference::kPlaceholder;
+using FuzzReference::QuotedWorkingText;
 
 std::string Join(const List& list, std::size_t from, char separator)
 {
@@ -64,25 +66,6 @@ void CheckPlain(const std::string& text, char separator)
     CheckAppended(list, result, separator, separators + 1, text);
     for (std::size_t i = HeldEntries(separator).size(); i < list.size(); ++i)
         FUZZ_REQUIRE(list[i].find(separator) == std::string::npos);
-}
-
-// The working text by its definition: every separator that must not cut
-// becomes '*'; the form cuts it at the separator and turns '*' back.
-std::string QuotedWorkingText(const std::string& text, char separator, char quote)
-{
-    std::string working;
-    bool inside = false;
-    for (const char c : text) {
-        if (c == quote) {
-            inside = !inside;
-            working.push_back(c);
-        } else if (inside && c == separator) {
-            working.push_back(kPlaceholder);
-        } else {
-            working.push_back(c);
-        }
-    }
-    return working;
 }
 
 std::string BracketWorkingText(const std::string& text, char separator, char opening, char closing)

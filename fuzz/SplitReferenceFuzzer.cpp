@@ -6,6 +6,7 @@
 // for long texts (counting ahead, reserving) run too.
 #include "FuzzInput.h"
 #include "NStringTool.h"
+#include "QuotedWorkingText.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,8 @@ namespace {
 
 using List = std::vector<std::string>;
 
-constexpr char kPlaceholder = '*';
+using FuzzReference::kPlaceholder;
+using FuzzReference::QuotedWorkingText;
 
 int ReferencePlain(const std::string& text, List* list, char separator)
 {
@@ -34,18 +36,7 @@ int ReferencePlain(const std::string& text, List* list, char separator)
 
 int ReferenceQuoted(const std::string& text, List* list, char separator, char quote)
 {
-    std::string working;
-    bool inside = false;
-    for (const char c : text) {
-        if (c == quote) {
-            inside = !inside;
-            working.push_back(c);
-        } else if (inside && c == separator) {
-            working.push_back(kPlaceholder);
-        } else {
-            working.push_back(c);
-        }
-    }
+    const std::string working = QuotedWorkingText(text, separator, quote);
     const std::size_t before = list->size();
     const int result = ReferencePlain(working, list, separator);
     for (std::size_t i = before; i < list->size(); ++i)
