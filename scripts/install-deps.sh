@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
   cmake g++ make git
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  wine wine32:i386
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  wine wine32:i386 wine64
   googletest libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   libabsl-dev libboost-dev

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace SilentConfiguration {
+namespace AdvancedEntrySilent {
 namespace {
 
 bool ForbiddenInName(wchar_t c)
@@ -48,31 +48,57 @@ bool IsReservedDeviceName(const WideText& level)
     return (digit >= L'1' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
 }
 
-bool LevelStaysInFolder(const WideText& level)
+NameRule CheckLevel(const WideText& level)
 {
-    if (level.empty() || level == L"." || level == L"..")
-        return false;
-    if (level.back() == L'.' || level.back() == L' ')
-        return false;
+    if (level.empty())
+        return NameRule::EmptyLevel;
+    if (level == L"." || level == L"..")
+        return NameRule::DotLevel;
+    for (const wchar_t c : level)
+        if (c == L':')
+            return NameRule::DriveOrStream;
     for (const wchar_t c : level)
         if (ForbiddenInName(c))
-            return false;
-    return !IsReservedDeviceName(level);
+            return NameRule::ForbiddenCharacter;
+    if (level.back() == L'.' || level.back() == L' ')
+        return NameRule::TrailingDotOrBlank;
+    return IsReservedDeviceName(level) ? NameRule::DeviceName : NameRule::Kept;
 }
 
 }  // namespace
 
-bool AppNameStaysInFolder(const WideText& name)
+NameRule CheckAppName(const WideText& name)
 {
+    if (name.empty())
+        return NameRule::Empty;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = name.find(L'\\', start);
-        if (!LevelStaysInFolder(name.substr(start, end == WideText::npos ? WideText::npos : end - start)))
-            return false;
-        if (end == WideText::npos)
-            return true;
+        const NameRule rule = CheckLevel(name.substr(start, end == WideText::npos ? WideText::npos : end - start));
+        if (rule != NameRule::Kept || end == WideText::npos)
+            return rule;
         start = end + 1;
     }
 }
 
-}  // namespace SilentConfiguration
+bool AppNameStaysInFolder(const WideText& name)
+{
+    return CheckAppName(name) == NameRule::Kept;
+}
+
+const char* NameRuleText(NameRule rule)
+{
+    switch (rule) {
+    case NameRule::Kept: return "";
+    case NameRule::Empty: return "the name is empty";
+    case NameRule::EmptyLevel: return "an empty level (a leading, trailing or doubled backslash)";
+    case NameRule::DotLevel: return "a '.' or '..' level";
+    case NameRule::DriveOrStream: return "a ':' (a drive or a stream)";
+    case NameRule::ForbiddenCharacter: return "a character Windows forbids in names";
+    case NameRule::TrailingDotOrBlank: return "a level ending in a dot or a blank";
+    case NameRule::DeviceName: return "a reserved device name";
+    }
+    return "";
+}
+
+}  // namespace AdvancedEntrySilent

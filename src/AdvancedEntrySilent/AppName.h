@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace SilentConfiguration {
+namespace AdvancedEntrySilent {
 
 // True when `name` is one or more folder levels joined by single backslashes
 // ("App", "Vendor\App") that Windows takes as written. False for:
@@ -22,4 +22,21 @@ namespace SilentConfiguration {
 //   L"Vendor\\App" -> true      L"..\\x" -> false      L"nul.txt" -> false
 bool AppNameStaysInFolder(const WideText& name);
 
-}  // namespace SilentConfiguration
+// Which of the rules above a name breaks first, reading its levels from the
+// left; NameRule::Kept for a name that stays in its folder.
+enum class NameRule {
+    Kept,
+    Empty,               // the name is empty
+    EmptyLevel,          // a leading, trailing or doubled backslash
+    DotLevel,            // a "." or ".." level
+    DriveOrStream,       // a ':'
+    ForbiddenCharacter,  // < > " / | ? * or a control character
+    TrailingDotOrBlank,  // a level ending in '.' or ' '
+    DeviceName,          // CON, NUL, COM1, ...
+};
+NameRule CheckAppName(const WideText& name);
+
+// A few words for the rule, e.g. "a '..' or '.' level"; "" for Kept.
+const char* NameRuleText(NameRule rule);
+
+}  // namespace AdvancedEntrySilent

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-namespace SilentConfiguration {
+namespace AdvancedEntrySilent {
 
 std::optional<WideText> WideFromAnsi(const std::string& ansi)
 {
@@ -49,4 +49,4 @@ std::optional<std::string> AnsiFromWide(const WideText& wide)
     return ansi;
 }
 
-}  // namespace SilentConfiguration
+}  // namespace AdvancedEntrySilent

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace SilentConfiguration {
+namespace AdvancedEntrySilent {
 
 // `ansi` as UTF-16, or nullopt when it is not valid text in the ANSI code
 // page (MB_ERR_INVALID_CHARS: a lone DBCS lead byte, for instance). The
@@ -19,4 +19,4 @@ std::optional<WideText> WideFromAnsi(const std::string& ansi);
 // must convert back to exactly `wide`.
 std::optional<std::string> AnsiFromWide(const WideText& wide);
 
-}  // namespace SilentConfiguration
+}  // namespace AdvancedEntrySilent

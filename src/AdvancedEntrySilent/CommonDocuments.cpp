@@ -6,21 +6,25 @@
 
 #include <optional>
 
-namespace SilentConfiguration {
+namespace AdvancedEntrySilent {
 
-bool CommonDocumentsFolder(HWND owner, Folder& folder)
+bool CommonDocumentsFolder(HWND owner, Folder& folder, Outcome& failure)
 {
     folder = Folder();
     wchar_t path[MAX_PATH] = L"";
     const HRESULT result = SHGetFolderPathW(owner, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path);
-    if (FAILED(result) || path[0] == L'\0')
+    if (FAILED(result) || path[0] == L'\0') {
+        failure = Outcome::NoDocumentsFolder;
         return false;
+    }
     std::optional<std::string> ansi = AnsiFromWide(path);
-    if (!ansi)
+    if (!ansi) {
+        failure = Outcome::DocumentsNotSpelled;
         return false;
-    folder.wide = path;
-    folder.ansi = std::move(*ansi);
+    }
+    folder.Wide = path;
+    folder.Ansi = std::move(*ansi);
     return true;
 }
 
-}  // namespace SilentConfiguration
+}  // namespace AdvancedEntrySilent

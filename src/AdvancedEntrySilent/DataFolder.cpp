@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace SilentConfiguration {
+namespace AdvancedEntrySilent {
 namespace {
 
 // Sharing is checked against opens that read, write or delete; a handle
@@ -68,9 +68,11 @@ WideText ExtendedPath(const WideText& path)
     return L"\\\\?\\" + path;
 }
 
-bool OpenPlainDataFolder(const WideText& documents, const WideText& appName, ScopedHandle& held)
+bool OpenPlainDataFolder(const WideText& documents, const WideText& appName, ScopedHandle& held,
+                         Outcome& failure)
 {
     held.Close();
+    failure = Outcome::DataFolderDenied;
     std::optional<WideText> expected;
     {
         ScopedHandle root(OpenFolder(documents, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
@@ -84,13 +86,27 @@ bool OpenPlainDataFolder(const WideText& documents, const WideText& appName, Sco
 
     ScopedHandle folder(OpenFolder(JoinPath(documents, appName), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE));
-    if (!folder.Valid() || !IsFolder(folder.Get()))
+    if (!folder.Valid()) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            failure = Outcome::DataFolderMissing;
+        else if (error == ERROR_DIRECTORY)
+            failure = Outcome::DataFolderNotFolder;
         return false;
+    }
+    if (!IsFolder(folder.Get())) {
+        failure = Outcome::DataFolderNotFolder;
+        return false;
+    }
     const std::optional<WideText> actual = FinalPath(folder.Get());
-    if (!actual || !SamePath(*actual, *expected))
+    if (!actual)
         return false;
+    if (!SamePath(*actual, *expected)) {
+        failure = Outcome::DataFolderLinked;
+        return false;
+    }
     held.Reset(folder.Release());
     return true;
 }
 
-}  // namespace SilentConfiguration
+}  // namespace AdvancedEntrySilent

@@ -2,13 +2,13 @@
 // check that nothing below the common documents folder leads elsewhere.
 #pragma once
 
+#include "Outcome.h"
 #include "ScopedHandle.h"
-
 #include "WideText.h"
 
 #include <string>
 
-namespace SilentConfiguration {
+namespace AdvancedEntrySilent {
 
 // `folder` and `name` joined by one backslash; a folder that already ends in
 // one (a drive root such as "Q:\") gets none added.
@@ -28,8 +28,11 @@ WideText ExtendedPath(const WideText& path);
 // `appName` adds fails the check; links above `documents` are resolved on
 // both sides and pass. On success `held` keeps the folder open, without
 // delete sharing, so that it cannot be renamed or replaced while it is held.
-// Returns false when the folder is missing, is a file, cannot be opened, or
-// fails the check; `held` is then closed.
-bool OpenPlainDataFolder(const WideText& documents, const WideText& appName, ScopedHandle& held);
+// Returns false when the folder is missing (`failure`:
+// Outcome::DataFolderMissing), is a file (DataFolderNotFolder), cannot be
+// opened (DataFolderDenied), or fails the check (DataFolderLinked); `held` is
+// then closed.
+bool OpenPlainDataFolder(const WideText& documents, const WideText& appName, ScopedHandle& held,
+                         Outcome& failure);
 
-}  // namespace SilentConfiguration
+}  // namespace AdvancedEntrySilent

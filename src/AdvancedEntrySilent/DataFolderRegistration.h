@@ -1,6 +1,8 @@
 // The work of EntryPoint0 behind the export boundary.
 #pragma once
 
+#include "Outcome.h"
+
 #include <windows.h>
 
 namespace DataFolderRegistration {
@@ -11,10 +13,12 @@ constexpr const char* kValueName = "DataFolder";
 
 // Asks Windows for the common documents folder (`owner` goes to the query as
 // its owner window), creates HKLM\SOFTWARE\Varnholt\Quenby with every missing
-// level, and stores the folder there as the REG_SZ value "DataFolder". Stores
-// nothing when the query fails, when the ANSI code page cannot spell the
-// folder exactly (no best fit), or when the key cannot be created or opened
-// for full access. Every key it opens is closed again.
-void Run(HWND owner);
+// level, and stores the folder there as the REG_SZ value "DataFolder":
+// Outcome::Stored, with the folder as detail. Stores nothing when the query
+// fails (NoDocumentsFolder), when the ANSI code page cannot spell the folder
+// exactly, no best fit (DocumentsNotSpelled), or when the key cannot be
+// created or written (KeyNotWritable, the registry's code as detail). Every
+// key it opens is closed again. May throw std::bad_alloc.
+AdvancedEntrySilent::Verdict Run(HWND owner);
 
 }  // namespace DataFolderRegistration

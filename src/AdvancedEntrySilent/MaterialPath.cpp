@@ -32,12 +32,12 @@ bool HoldsControlByte(const std::string& value)
 
 }  // namespace
 
-std::string MaterialPath(const std::string& commandLine)
+std::optional<std::string> MaterialPathOption(const std::string& commandLine)
 {
     std::vector<std::string> arguments;
     NStringTool::Split(TabsOutsideQuotesAsBlanks(commandLine), &arguments, ' ', '"');
 
-    std::string materialPath;
+    std::optional<std::string> materialPath;
     std::vector<std::string> pieces;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         pieces.clear();
@@ -46,6 +46,11 @@ std::string MaterialPath(const std::string& commandLine)
             materialPath = std::move(pieces[1]);
     }
     return materialPath;
+}
+
+std::string MaterialPath(const std::string& commandLine)
+{
+    return MaterialPathOption(commandLine).value_or(std::string());
 }
 
 }  // namespace SilentConfiguration

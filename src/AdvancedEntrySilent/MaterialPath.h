@@ -1,9 +1,15 @@
 // The `path` option of the installer's command line. Portable C++.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace SilentConfiguration {
+
+// What the command line says of the material path, by the rules below:
+// nullopt when no argument sets `path`, "" when the last one that does is
+// empty, the value otherwise.
+std::optional<std::string> MaterialPathOption(const std::string& commandLine);
 
 // Returns the material path that the command line sets, or "" when none does.
 // The command line is cut at blanks and TABs outside double quotes, as Windows

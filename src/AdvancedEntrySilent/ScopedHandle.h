@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace SilentConfiguration {
+namespace AdvancedEntrySilent {
 
 class ScopedHandle {
 public:
@@ -46,4 +46,4 @@ private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-}  // namespace SilentConfiguration
+}  // namespace AdvancedEntrySilent

@@ -1,62 +1,122 @@
 #include "SilentConfiguration.h"
 
 #include "AppName.h"
-#include "AtomicFile.h"
 #include "CodePage.h"
 #include "CommonDocuments.h"
 #include "ConfigFile.h"
 #include "DataFolder.h"
+#include "FileReplacement.h"
 #include "MaterialPath.h"
 
-#include <optional>
-#include <string>
+#include <windows.h>
 
 namespace SilentConfiguration {
 namespace {
 
+using namespace AdvancedEntrySilent;
+
 constexpr const wchar_t* kFileName = L"index.dat";
+
+Verdict Say(Outcome outcome, std::string detail = std::string())
+{
+    Verdict verdict;
+    verdict.Result = outcome;
+    verdict.Detail = std::move(detail);
+    return verdict;
+}
 
 }  // namespace
 
-void Run(const HostFunctionTable& table)
+bool PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan, Verdict& stop)
 {
-    // Both variables are asked for before either result is looked at.
-    const char* const commandLine = table.GetHostVariable("<InstallerCommandLine>");
-    const char* const appName = table.GetHostVariable("<AppNameForDLL>");
-    if (!commandLine || !appName)
-        return;
-
-    const std::optional<WideText> wideAppName = WideFromAnsi(appName);
-    if (!wideAppName || !AppNameStaysInFolder(*wideAppName))
-        return;
-
-    const std::string materialPath = MaterialPath(commandLine);
-
+    const NameRule rule = CheckAppName(appName.Wide);
+    if (rule != NameRule::Kept) {
+        stop = Say(Outcome::AppNameRefused, NameRuleText(rule));
+        return false;
+    }
     Folder documents;
-    if (!CommonDocumentsFolder(nullptr, documents))
-        return;
+    Outcome failure = Outcome::NoDocumentsFolder;
+    if (!CommonDocumentsFolder(nullptr, documents, failure)) {
+        stop = Say(failure);
+        return false;
+    }
 
     // Both spellings convert exactly, so the ANSI data folder handed to the
     // installer is the same path as the wide one the file is written into.
-    // A drive root ("Q:\\") already ends in the backslash.
-    const WideText dataFolder = JoinPath(documents.wide, *wideAppName);
-    const bool endsInBackslash = documents.wide.back() == L'\\';
-    const std::string handedFolder = documents.ansi + (endsInBackslash ? "" : "\\") + appName;
-    table.PassDataFolder(handedFolder.c_str());
+    // A drive root ("Q:\") already ends in the backslash.
+    plan.Folder.Wide = JoinPath(documents.Wide, appName.Wide);
+    if (appName.Ansi) {
+        const bool endsInBackslash = documents.Wide.back() == L'\\';
+        plan.Folder.Ansi = documents.Ansi + (endsInBackslash ? "" : "\\") + *appName.Ansi;
+    } else {
+        plan.Folder.Ansi = AnsiFromWide(plan.Folder.Wide);
+    }
+    plan.Documents = documents.Wide;
+    plan.AppName = appName.Wide;
+    return true;
+}
 
-    if (materialPath.empty())
-        return;
+Verdict WriteConfiguration(const DataFolderPlan& plan, const PathOption& path)
+{
+    const std::string shown = plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
+    switch (path.Seen) {
+    case PathOption::State::Absent: return Say(Outcome::NoPathOption, shown);
+    case PathOption::State::Cleared: return Say(Outcome::PathCleared, shown);
+    case PathOption::State::NotText: return Say(Outcome::PathNotText, shown);
+    case PathOption::State::Set: break;
+    }
+    if (path.Value.empty())
+        return Say(Outcome::PathCleared, shown);
 
     // Windows' ANSI file API, which the installed application reads the file
     // with, opens paths of fewer than MAX_PATH characters only. A longer path
     // is not written, although the extended-length form used below would
     // reach it.
-    if (JoinPath(dataFolder, kFileName).size() >= MAX_PATH)
-        return;
+    if (JoinPath(plan.Folder.Wide, kFileName).size() >= MAX_PATH)
+        return Say(Outcome::FilePathTooLong, shown);
     ScopedHandle heldFolder;
-    if (!OpenPlainDataFolder(documents.wide, *wideAppName, heldFolder))
-        return;
-    ReplaceFileWhole(dataFolder, kFileName, ConfigFileBytes(materialPath));
+    Outcome failure = Outcome::DataFolderDenied;
+    if (!OpenPlainDataFolder(plan.Documents, plan.AppName, heldFolder, failure))
+        return Say(failure, shown);
+    if (!ReplaceFileWhole(plan.Folder.Wide, kFileName, ConfigFileBytes(path.Value), failure))
+        return Say(failure, shown);
+    return Say(Outcome::Written, shown);
+}
+
+Verdict Run(const HostFunctionTable* table)
+{
+    if (!table || !table->PassDataFolder || !table->GetHostVariable)
+        return Say(Outcome::TableNull);
+
+    // Both variables are asked for before either result is looked at; each
+    // answer is copied once and only the copies are used.
+    const char* const commandLineAnswer = table->GetHostVariable("<InstallerCommandLine>");
+    const char* const appNameAnswer = table->GetHostVariable("<AppNameForDLL>");
+    if (!commandLineAnswer)
+        return Say(Outcome::CommandLineNull);
+    if (!appNameAnswer)
+        return Say(Outcome::AppNameNull);
+    const std::string commandLine = commandLineAnswer;
+    AppNameText appName;
+    appName.Ansi = std::string(appNameAnswer);
+
+    const std::optional<WideText> wideName = WideFromAnsi(*appName.Ansi);
+    if (!wideName)
+        return Say(Outcome::AppNameNotText);
+    appName.Wide = *wideName;
+
+    PathOption path;
+    if (const std::optional<std::string> value = MaterialPathOption(commandLine)) {
+        path.Seen = value->empty() ? PathOption::State::Cleared : PathOption::State::Set;
+        path.Value = *value;
+    }
+    DataFolderPlan plan;
+    Verdict stop;
+    if (!PlanDataFolder(appName, plan, stop))
+        return stop;
+    // The name came in ANSI, so the folder has its ANSI spelling.
+    table->PassDataFolder(plan.Folder.Ansi->c_str());
+    return WriteConfiguration(plan, path);
 }
 
 }  // namespace SilentConfiguration

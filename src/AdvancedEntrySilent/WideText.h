@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace SilentConfiguration {
+namespace AdvancedEntrySilent {
 
 // A string of wchar_t with traits of its own. libstdc++ ships std::wstring
 // prebuilt (explicit instantiation), and linking it statically brings in
@@ -12,4 +12,4 @@ namespace SilentConfiguration {
 struct WideCharTraits : std::char_traits<wchar_t> {};
 using WideText = std::basic_string<wchar_t, WideCharTraits>;
 
-}  // namespace SilentConfiguration
+}  // namespace AdvancedEntrySilent

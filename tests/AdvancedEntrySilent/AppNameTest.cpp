@@ -6,8 +6,8 @@
 
 namespace {
 
-using SilentConfiguration::AppNameStaysInFolder;
-using SilentConfiguration::WideText;
+using AdvancedEntrySilent::AppNameStaysInFolder;
+using AdvancedEntrySilent::WideText;
 
 std::string Printable(const WideText& name)
 {

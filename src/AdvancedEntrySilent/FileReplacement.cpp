@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "FileReplacement.h"
 
 #include "DataFolder.h"
 #include "ScopedHandle.h"
@@ -6,7 +6,7 @@
 #include <windows.h>
 
 
-namespace SilentConfiguration {
+namespace AdvancedEntrySilent {
 namespace {
 
 constexpr int kCreateAttempts = 16;
@@ -55,8 +55,9 @@ bool WriteAll(HANDLE file, const std::string& bytes)
 // Writes the temporary file completely, or not at all: on failure it is
 // deleted again. `path` receives its extended-length path.
 bool WriteTemporary(const WideText& folder, const WideText& name, const std::string& bytes,
-                    WideText& path)
+                    WideText& path, Outcome& failure)
 {
+    failure = Outcome::DataFolderNotWritable;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         path = ExtendedPath(JoinPath(folder, TemporaryName(name)));
         ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
@@ -70,6 +71,7 @@ bool WriteTemporary(const WideText& folder, const WideText& name, const std::str
         const bool written = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
         if (file.Close() && written)
             return true;
+        failure = Outcome::WriteFailed;
         DeleteFileW(path.c_str());
         return false;
     }
@@ -83,21 +85,28 @@ bool HeldByAnother(DWORD error)
 
 }  // namespace
 
-bool ReplaceFileWhole(const WideText& folder, const WideText& name, const std::string& bytes)
+bool ReplaceFileWhole(const WideText& folder, const WideText& name, const std::string& bytes, Outcome& failure)
 {
     const WideText target = ExtendedPath(JoinPath(folder, name));
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        failure = Outcome::FileIsFolder;
         return false;
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        failure = Outcome::FileReadOnly;
+        return false;
+    }
 
     WideText temporary;
-    if (!WriteTemporary(folder, name, bytes, temporary))
+    if (!WriteTemporary(folder, name, bytes, temporary, failure))
         return false;
     for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
         if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
-        if (!HeldByAnother(GetLastError()))
+        const DWORD error = GetLastError();
+        failure = HeldByAnother(error) ? Outcome::FileHeld : Outcome::WriteFailed;
+        if (!HeldByAnother(error))
             break;
         Sleep(kMoveRetryMilliseconds);
     }
@@ -105,4 +114,4 @@ bool ReplaceFileWhole(const WideText& folder, const WideText& name, const std::s
     return false;
 }
 
-}  // namespace SilentConfiguration
+}  // namespace AdvancedEntrySilent

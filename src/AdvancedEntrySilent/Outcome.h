@@ -1,0 +1,57 @@
+// How a call of the plug-in ended: one closed list for both exports and for
+// every adapter that runs the same work (the callback-table exports, the NSIS
+// plug-in). Each value has one word, the same wherever it is shown. Portable
+// C++.
+#pragma once
+
+#include <string>
+
+namespace AdvancedEntrySilent {
+
+enum class Outcome {
+    // AdvancedEntry: the data folder was handed to the installer and ...
+    Written,               // "written": index.dat holds the material path
+    NoPathOption,          // "no-path-option": the command line sets no path
+    PathCleared,           // "path-cleared": the last path option is empty
+    PathNotText,           // "path-not-text": the ANSI code page cannot spell the path
+    FilePathTooLong,       // "file-path-too-long": index.dat's path has MAX_PATH characters or more
+    DataFolderMissing,     // "data-folder-missing": no such folder (a host makes it when handed)
+    DataFolderNotFolder,   // "data-folder-not-folder": a file stands at that name
+    DataFolderDenied,      // "data-folder-denied": the folder could not be opened
+    DataFolderLinked,      // "data-folder-linked": the folder is, or lies below, a link
+    DataFolderNotWritable, // "data-folder-not-writable": no new file can be made in it
+    FileReadOnly,          // "file-read-only": index.dat is read-only; left as it was
+    FileIsFolder,          // "file-is-folder": a folder is named index.dat
+    FileHeld,              // "file-held": another program kept index.dat open past the retries
+    WriteFailed,           // "write-failed": writing or flushing failed (a full disk); old file kept
+    // AdvancedEntry, before anything is handed:
+    TableNull,             // "table-null": no table, or a null slot 5 or 10
+    CommandLineNull,       // "command-line-null": the host answered null for the command line
+    AppNameNull,           // "app-name-null": the host answered null for the application name
+    AppNameNotText,        // "app-name-not-text": the name is no text of the ANSI code page
+    AppNameRefused,        // "app-name-refused": the name would leave its folder (the detail says why)
+    // Both exports:
+    NoDocumentsFolder,     // "no-documents-folder": Windows gave no common documents folder
+    DocumentsNotSpelled,   // "documents-folder-not-text": the ANSI code page cannot spell it
+    OutOfMemory,           // "out-of-memory"
+    // EntryPoint0:
+    Stored,                // "stored": DataFolder holds the common documents folder
+    KeyNotWritable,        // "key-not-writable": the key could not be created or written
+};
+
+// The outcome's word: lower case ASCII letters and hyphens.
+const char* OutcomeWord(Outcome outcome);
+
+// An outcome and what it may name (a folder, a rule), on one line.
+struct Verdict {
+    Outcome Result = Outcome::OutOfMemory;
+    std::string Detail;
+};
+
+// "<product> <version>: <export>: <word>[: <detail>]", the one line a call
+// reports. Control characters in the detail become '?', so that the line
+// stays one line.
+std::string OutcomeLine(const char* product, const char* version, const char* exportName,
+                        const Verdict& verdict);
+
+}  // namespace AdvancedEntrySilent
