@@ -12,6 +12,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# With Wine's 64-bit part installed, a new prefix is a 64-bit (WOW64) one
+# unless asked otherwise; the default prefixes of the run are 32-bit.
+export WINEARCH="${WINEARCH:-win32}"
+
 # A Wine test run that dies must not leave its wineserver behind.
 cleanup() {
   if [ -x build/win32/wine-server.sh ]; then build/win32/wine-server.sh stop || true; fi
