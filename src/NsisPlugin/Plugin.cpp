@@ -4,6 +4,7 @@
 // line of debug output, as the exports do.
 #include "DataFolderCreation.h"
 #include "DataFolderRegistration.h"
+#include "DataFolderRemoval.h"
 #include "NsisInput.h"
 #include "NsisStack.h"
 #include "SilentConfiguration.h"
@@ -72,6 +73,23 @@ Verdict RunConfigure(const PoppedEntry& appNameEntry, const PoppedEntry& command
     return WriteConfiguration(plan, path);
 }
 
+// The removal behind RemoveConfiguration: nothing for a name that would
+// leave its folder.
+void RunRemove(const PoppedEntry& appNameEntry, int stringSize)
+{
+    using namespace SilentConfiguration;
+    if (!appNameEntry.Taken())
+        return;
+    AppNameText appName;
+    if (!NsisPlugin::AppNameFromNsis(appNameEntry.Text(stringSize), appName))
+        return;
+    DataFolderPlan plan;
+    Verdict stop;
+    if (!PlanDataFolder(appName, plan, stop))
+        return;
+    NsisPlugin::RemoveDataFolder(plan);
+}
+
 }  // namespace
 
 // Configure APPNAME COMMANDLINE: pushes the data folder ("" when none was
@@ -111,4 +129,18 @@ extern "C" void __cdecl RegisterDataFolder(HWND parent, int stringSize, NsisChar
     }
     NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Result));
     Tell("RegisterDataFolder", verdict);
+}
+
+// RemoveConfiguration APPNAME: what an uninstaller calls. Removes index.dat,
+// stale index.dat.*.tmp and then the data folder while empty, for a name
+// Configure would accept and a plain folder only. Pushes nothing.
+extern "C" void __cdecl RemoveConfiguration(HWND, int stringSize, NsisChar*, StackEntry** stackTop,
+                                            ExtraParameters*)
+{
+    PoppedEntry appName;
+    appName.Take(stackTop);
+    try {
+        RunRemove(appName, stringSize);
+    } catch (...) {
+    }
 }
