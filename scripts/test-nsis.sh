@@ -34,7 +34,7 @@ mkdir -p "$work"
 
 # Code page 1252, and a UTF-8 locale so that Wine passes non-ASCII arguments.
 bash tests/codepage/make-locales.sh "$work/locales" de_DE.UTF-8
-export LC_ALL=de_DE.UTF-8 LOCPATH=$work/locales
+export LOCPATH=$work/locales LC_ALL=de_DE.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
 
 failed=0
@@ -185,8 +185,10 @@ probe() {
   [ "$rc" -eq 0 ] || fail "probe $probe_number exited with $rc"
   local word=""
   probe_folder=""
+  local encoding=CP1252
+  if [ "$mode" = unicode ]; then encoding=UTF-16LE; fi
   if [ -f "$dir/probe.txt" ]; then
-    { read -r word || true; read -r probe_folder || true; } < <(iconv -f UTF-16LE -t UTF-8 "$dir/probe.txt" | tr -d '\r')
+    { read -r word || true; read -r probe_folder || true; } < <(iconv -f "$encoding" -t UTF-8 "$dir/probe.txt" | tr -d '\r')
   fi
   echo "probe $probe_number ($mode, \"$name\", $*): ${word:-nothing} ${probe_folder:+in $probe_folder}"
   [ "$word" = "$expected" ] || fail "expected $expected"
@@ -224,8 +226,16 @@ probe unicode 'Cyrillic Path' path-not-text /S 'path=D:\Курс'
 
 echo "--- the System plug-in example (the callback table) in the 32-bit prefix"
 makensis -V2 -WX -DOUTFILE="$work/SystemPluginTable.exe" "$package/Examples/SystemPluginTable.nsi"
+before=$(temp_files)
 run_wine "$work/system-plugin.log" "$work/SystemPluginTable.exe" /S 'path=D:\Table*Material'
 [ "$rc" -eq 0 ] || fail "the System plug-in example exited with $rc"
+# The System plug-in keeps the DLL loaded, so its copy stays in %TEMP%: the
+# check of the temporary folders above sees such a file.
+if [ "$(temp_files)" != "$before" ]; then
+  echo "%TEMP%: the System plug-in's copy of the DLL stays, as expected"
+else
+  fail "temp_files does not see the DLL copy that the System plug-in leaves"
+fi
 same_bytes "$documents/Course Reader/index.dat" $'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Table Material\r\n' "index.dat of the System plug-in example"
 
 stop_all
