@@ -13,6 +13,7 @@
 #   outcomes: no-path-option, app-name-refused, data-folder-linked, a Cyrillic
 #   application name (written) and a Cyrillic material path (path-not-text,
 #   no file) in a Unicode installer under code page 1252;
+# - an amd64-unicode build is refused by AdvancedEntrySilent.nsh;
 # - the System plug-in example (Examples/SystemPluginTable.nsi), ANSI, in the
 #   32-bit prefix: index.dat holds the two lines.
 #   scripts/test-nsis.sh [PACKAGE]
@@ -114,6 +115,17 @@ for mode in ansi unicode; do
   if [ "$mode" = unicode ]; then defines=(-DUNICODE_INSTALLER); fi
   makensis -V2 -WX "${defines[@]}" -DOUTFILE="$work/CourseReader-$mode.exe" "$package/Examples/CourseReader.nsi"
 done
+
+# A 64-bit installer cannot load the 32-bit plug-in: the include file says so.
+printf 'Unicode true\nTarget amd64-unicode\n!include AdvancedEntrySilent.nsh\nOutFile "%s"\nSection\nSectionEnd\n' \
+  "$work/amd64.exe" >"$work/amd64.nsi"
+if makensis -V2 -X"!addincludedir $package/Include" "$work/amd64.nsi" >"$work/amd64.log" 2>&1; then
+  fail "an amd64-unicode installer was built with the 32-bit plug-in"
+elif grep -q 'is a 32-bit plug-in' "$work/amd64.log"; then
+  echo "amd64-unicode: refused by AdvancedEntrySilent.nsh"
+else
+  fail "an amd64-unicode build failed without saying why:"; cat "$work/amd64.log"
+fi
 
 expected_index=$'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Course Material\r\n'
 

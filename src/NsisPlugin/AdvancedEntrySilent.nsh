@@ -29,6 +29,11 @@
 !ifndef ADVANCEDENTRYSILENT_NSH_INCLUDED
 !define ADVANCEDENTRYSILENT_NSH_INCLUDED
 
+; A 64-bit installer (Target amd64-unicode) cannot load a 32-bit plug-in.
+!if ${NSIS_PTR_SIZE} > 4
+  !error "AdvancedEntrySilentNsis is a 32-bit plug-in: build this installer for x86-unicode or x86-ansi, not amd64-unicode"
+!endif
+
 !ifndef ADVANCEDENTRYSILENT_NO_PLUGIN_DIR
   !if /FileExists "${__FILEDIR__}/../Plugins/x86-unicode/AdvancedEntrySilentNsis.dll"
     !addplugindir /x86-ansi "${__FILEDIR__}/../Plugins/x86-ansi"
