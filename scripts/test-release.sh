@@ -39,18 +39,18 @@ else
   echo "UNEXPECTED zip contents:"; diff <(echo "$expected_files") <(echo "$zipped_files") || true; failed=1
 fi
 echo "=== reproducibility ($(pwd)/build/release against $temp/second)"
-# same_bytes FIRST SECOND
+# same_bytes FIRST SECOND LABEL
 same_bytes() {
   if cmp -s "$1" "$2"; then
-    echo "same bytes: $(basename "$1") $(sha256sum <"$1" | cut -d' ' -f1)"
+    echo "same bytes: $3 $(sha256sum <"$1" | cut -d' ' -f1)"
   else
     echo "DIFFERENT: $1 and $2"; failed=1
   fi
 }
 for file in "${binaries[@]}"; do
-  same_bytes "$first/$file" "$second/$file"
+  same_bytes "$first/$file" "$second/$file" "$file"
 done
-same_bytes "$zip" "$temp/second-dist/$name.zip"
+same_bytes "$zip" "$temp/second-dist/$name.zip" "$name.zip"
 for file in "${binaries[@]}"; do
   report=$(osslsigncode verify -in "$first/$file" 2>&1 || true)
   if grep -q 'No signature found' <<<"$report"; then
