@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace {
 
 using AdvancedEntrySilent::Outcome;
@@ -67,7 +69,8 @@ Verdict RunConfigure(const PoppedEntry& appNameEntry, const PoppedEntry& command
     folder = plan.Folder.Wide;
 #else
     // The name came in ANSI, so the folder has its ANSI spelling.
-    folder = *plan.Folder.Ansi;
+    if (plan.Folder.Ansi)
+        folder = *plan.Folder.Ansi;
 #endif
     NsisPlugin::MakeDataFolder(plan);
     return WriteConfiguration(plan, path);
