@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Makes the release package dist/AdvancedEntrySilent-<version>-win32.zip from
 # the committed tree (HEAD, exported with git archive, so nothing uncommitted
-# or untracked gets in), built in a folder of its own:
+# or untracked gets in), built in a folder of its own. The layout is NSIS's,
+# so that the folders can be copied over an NSIS installation:
 #   AdvancedEntrySilent-<version>-win32/
-#     AdvancedEntrySilent.dll  installer-host.exe
-#     README.md  LICENSE  CHANGELOG.md  examples/...
+#     Bin/                     AdvancedEntrySilent.dll, installer-host.exe
+#     Plugins/x86-ansi/        AdvancedEntrySilentNsis.dll (ANSI installers)
+#     Plugins/x86-unicode/     AdvancedEntrySilentNsis.dll (Unicode installers)
+#     Include/                 AdvancedEntrySilent.nsh
+#     Examples/                the NSIS examples (examples/nsis/*.nsi)
+#     Docs/                    NSIS.md
+#     README.md  LICENSE  CHANGELOG.md
 #     SHA256SUMS               (every other file of the package)
-# It runs scripts/check-dll.sh (exports, imports, size) on the DLL it packs
+# The files and where they go are listed once, in the `put` lines below.
+# It runs scripts/check-dll.sh (exports, imports, size) on the DLLs it packs
 # and prints the checksums. The version is the one of project() in
 # CMakeLists.txt.
 #
@@ -58,7 +65,8 @@ echo "=== building in $work"
 cmake -S "$work/src" -B "$work/build" \
   -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchain-i686-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DADVANCEDENTRYSILENT_BUILD_TESTS=OFF -DADVANCEDENTRYSILENT_WERROR=ON >/dev/null
-cmake --build "$work/build" -j 8 --target AdvancedEntrySilent installer-host >/dev/null
+cmake --build "$work/build" -j 6 \
+  --target AdvancedEntrySilent installer-host AdvancedEntrySilentNsisAnsi AdvancedEntrySilentNsisUnicode >/dev/null
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$work/build/CMakeCache.txt")
 name=AdvancedEntrySilent-$version-win32
 # The version is told in three places besides CMakeLists.txt: they must agree.
@@ -68,15 +76,29 @@ grep -qF "## [$version]" "$work/src/CHANGELOG.md" ||
   { echo "release.sh: CHANGELOG.md has no section [$version]" >&2; exit 1; }
 
 package=$work/package/$name
-mkdir -p "$package"
-cp "$work/build/bin/AdvancedEntrySilent.dll" "$work/build/bin/installer-host.exe" "$package/"
-cp "$work/src/README.md" "$work/src/LICENSE" "$work/src/CHANGELOG.md" "$package/"
-cp -R "$work/src/examples" "$package/examples"
+# put FOLDER FILE...: copies each FILE into FOLDER of the package ("." for its top).
+put() {
+  local folder=$package/$1
+  shift
+  mkdir -p "$folder"
+  cp "$@" "$folder/"
+}
+bin=$work/build/bin
+put . "$work/src/README.md" "$work/src/LICENSE" "$work/src/CHANGELOG.md"
+put Bin "$bin/AdvancedEntrySilent.dll" "$bin/installer-host.exe"
+put Plugins/x86-ansi "$bin/nsis/x86-ansi/AdvancedEntrySilentNsis.dll"
+put Plugins/x86-unicode "$bin/nsis/x86-unicode/AdvancedEntrySilentNsis.dll"
+put Include "$work/src/src/NsisPlugin/AdvancedEntrySilent.nsh"
+put Examples "$work/src/examples/nsis/"*.nsi
+put Docs "$work/src/docs/NSIS.md"
+# The product DLL and the plug-in's two builds: what is signed and checked.
+binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
+          Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll)
 
 if [ -n "${ADVANCEDENTRYSILENT_SIGN_CERT:-}" ] || [ -n "${ADVANCEDENTRYSILENT_SIGN_KEY:-}" ]; then
   : "${ADVANCEDENTRYSILENT_SIGN_CERT:?both ADVANCEDENTRYSILENT_SIGN_CERT and ADVANCEDENTRYSILENT_SIGN_KEY are needed}"
   : "${ADVANCEDENTRYSILENT_SIGN_KEY:?both ADVANCEDENTRYSILENT_SIGN_CERT and ADVANCEDENTRYSILENT_SIGN_KEY are needed}"
-  for file in AdvancedEntrySilent.dll installer-host.exe; do
+  for file in "${binaries[@]}"; do
     echo "signing $file"
     osslsigncode sign -certs "$ADVANCEDENTRYSILENT_SIGN_CERT" -key "$ADVANCEDENTRYSILENT_SIGN_KEY" \
       -h sha256 -n "AdvancedEntrySilent $version" -time "$SOURCE_DATE_EPOCH" \
@@ -87,8 +109,12 @@ else
   echo "not signing (no ADVANCEDENTRYSILENT_SIGN_CERT / ADVANCEDENTRYSILENT_SIGN_KEY)"
 fi
 
-echo "=== checking the DLL it packs"
-bash scripts/check-dll.sh "$package/AdvancedEntrySilent.dll"
+echo "=== checking the DLLs it packs"
+bash scripts/check-dll.sh "$package/Bin/AdvancedEntrySilent.dll"
+for file in Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll; do
+  echo "--- $file"
+  DLL_EXPORTS=$'1 Configure\n2 RegisterDataFolder\n3 RemoveConfiguration' bash scripts/check-dll.sh "$package/$file"
+done
 
 (cd "$package" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort | xargs -d '\n' sha256sum >SHA256SUMS)
 

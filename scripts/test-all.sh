@@ -5,8 +5,9 @@
 # (ADVANCEDENTRYSILENT_FUZZ_SECONDS each, default 30, all at once), everything
 # built for Win32 under Wine, then the release: the libraries as an installed
 # CMake package (native and Win32), the release package built twice and
-# compared byte for byte, the signing hook, and the NSIS example run silently
-# under Wine with the released DLL. Installs what is missing first.
+# compared byte for byte, the signing hook, and NSIS installers built from the
+# released package and run silently under Wine (32-bit and 64-bit prefixes).
+# Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,4 +44,4 @@ bash scripts/test-package.sh
 echo "=== release"
 bash scripts/test-release.sh
 echo "=== nsis"
-bash scripts/test-nsis.sh build/release/build/bin/AdvancedEntrySilent.dll
+bash scripts/test-nsis.sh build/release/package/AdvancedEntrySilent-*-win32

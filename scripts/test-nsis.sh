@@ -1,83 +1,268 @@
 #!/usr/bin/env bash
-# Builds the NSIS example (examples/nsis) with makensis around a built DLL, as
-# an ANSI and as a Unicode installer, and runs each silently under Wine, in a
-# fresh prefix of its own (build/nsis/<variant>/wineprefix), with a path option. Then checks what an installer
-# author relies on: the data folder the plug-in handed was created and is in
-# the install log, index.dat there holds exactly the two lines, and
-# EntryPoint0 stored the common documents folder in the registry.
-#   scripts/test-nsis.sh [DLL]     (default build/win32/bin/AdvancedEntrySilent.dll)
+# Builds NSIS installers from a release package as an installer author would
+# (its Include, Plugins and Examples folders, nothing else) and runs them
+# silently under Wine, each prefix fresh and inside build/nsis:
+# - the example (Examples/CourseReader.nsi), ANSI and Unicode, in a 32-bit
+#   prefix and in a 64-bit (WOW64) one: the install log shows the outcome
+#   words "stored" and "written", index.dat holds exactly the two lines,
+#   DataFolder is in the 32-bit registry view (Wow6432Node in the 64-bit
+#   prefix, and not in its 64-bit view), the uninstaller removes index.dat, a
+#   stale index.dat.*.tmp, the data folder and DataFolder, and %TEMP% holds
+#   nothing from either afterwards;
+# - a probe installer (tests/nsis/Probe.nsi) in the 32-bit prefix for the
+#   outcomes: no-path-option, app-name-refused, data-folder-linked, a Cyrillic
+#   application name (written) and a Cyrillic material path (path-not-text,
+#   no file) in a Unicode installer under code page 1252;
+# - an amd64-unicode build is refused by AdvancedEntrySilent.nsh;
+# - the System plug-in example (Examples/SystemPluginTable.nsi), ANSI, in the
+#   32-bit prefix: index.dat holds the two lines.
+#   scripts/test-nsis.sh [PACKAGE]
+# PACKAGE is the unpacked release folder (default: the one scripts/release.sh
+# left in build/release/package).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-dll=$(realpath "${1:-build/win32/bin/AdvancedEntrySilent.dll}")
+if [ $# -ge 1 ]; then
+  package=$(realpath "$1")
+else
+  package=$(realpath build/release/package/AdvancedEntrySilent-*-win32)
+fi
+[ -f "$package/Include/AdvancedEntrySilent.nsh" ] || { echo "test-nsis.sh: no release package at $package" >&2; exit 2; }
 
-# run_variant ansi|unicode
-run_variant() {
-  local variant=$1
-  local defines=()
-  [ "$variant" = unicode ] && defines=(-DUNICODE_INSTALLER)
-  echo "--- NSIS example, $variant installer"
-  work=$root/build/nsis/$variant
-  rm -rf "$work"
-  mkdir -p "$work"
-  installer=$work/CourseReaderSetup.exe
-  makensis -V2 -WX "${defines[@]}" -DPLUGIN_DLL="$dll" -DOUTFILE="$installer" examples/nsis/AdvancedEntrySilent.nsi
+work=$root/build/nsis
+rm -rf "$work"
+mkdir -p "$work"
 
-  export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
-  stop() { wineserver -k </dev/null >/dev/null 2>&1 || true; }
-  trap stop EXIT
+# Code page 1252, and a UTF-8 locale so that Wine passes non-ASCII arguments.
+bash tests/codepage/make-locales.sh "$work/locales" de_DE.UTF-8
+export LOCPATH=$work/locales LC_ALL=de_DE.UTF-8
+export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
+
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+# Every prefix whose server was started, for the cleanup.
+prefixes=()
+stop_all() {
+  local prefix
+  for prefix in "${prefixes[@]}"; do
+    WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1 || true
+  done
+}
+trap stop_all EXIT
+
+# start_prefix DIR win32|win64: a fresh prefix with its server running.
+# Ends the script when wineserver or wineboot fails: nothing after it would
+# mean anything.
+start_prefix() {
+  export WINEPREFIX=$1 WINEARCH=$2
+  rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
-  wineserver -p </dev/null >/dev/null 2>&1
-  wineboot </dev/null >/dev/null 2>&1
+  prefixes+=("$WINEPREFIX")
+  local rc=0
+  wineserver -p </dev/null >/dev/null 2>&1 || rc=$?
+  if [ "$rc" -ne 0 ]; then echo "FAILED: wineserver -p for $WINEPREFIX exited with $rc"; exit 1; fi
+  wineboot </dev/null >"$WINEPREFIX.wineboot.log" 2>&1 || rc=$?
+  if [ "$rc" -ne 0 ]; then echo "FAILED: wineboot for $WINEPREFIX exited with $rc"; cat "$WINEPREFIX.wineboot.log"; exit 1; fi
+  if [ "$WINEARCH" = win64 ] && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
+    echo "FAILED: $WINEPREFIX is no 64-bit prefix"; exit 1
+  fi
   documents=$WINEPREFIX/drive_c/users/Public/Documents
   mkdir -p "$documents"
-
-  # A * stands for a blank: a silent install passes a path with blanks unquoted.
-  rc=0
-  timeout 120 wine "$installer" /S 'path=D:\Course*Material' </dev/null >"$work/run.log" 2>&1 || rc=$?
-  stop  # writes the registry files
-
-  failed=0
-  fail() { echo "FAILED: $*"; failed=1; }
-  [ "$rc" -eq 0 ] || fail "the installer exited with $rc"
-
-  folder='C:\users\Public\Documents\Course Reader'
-  log=$WINEPREFIX/drive_c/Program\ Files/Course\ Reader/install.log
-  if [ -f "$log" ]; then
-    echo "--- install log"; tr -d '\r' <"$log"
-    grep -qxF "handed data folder: $folder"$'\r' "$log" || fail "the install log does not show the folder handed"
-    grep -qxF 'AdvancedEntry returned 1'$'\r' "$log" || fail "AdvancedEntry did not return 1"
-    grep -qxF 'EntryPoint0 returned 1'$'\r' "$log" || fail "EntryPoint0 did not return 1"
-  else
-    fail "no install log"
-  fi
-
-  [ -d "$documents/Course Reader" ] && echo "folder created: $folder" || fail "the folder handed was not created"
-  expected=$'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Course Material\r\n'
-  if [ -f "$documents/Course Reader/index.dat" ] && [ "$(od -An -c "$documents/Course Reader/index.dat")" = "$(printf '%s' "$expected" | od -An -c)" ]; then
-    echo "index.dat: the expected $(stat -c %s "$documents/Course Reader/index.dat") bytes"
-  else
-    fail "index.dat is missing or holds other bytes"
-    [ -f "$documents/Course Reader/index.dat" ] && od -c "$documents/Course Reader/index.dat"
-  fi
-
-  # The machine's registry as Wine stores it: [Software\\Varnholt\\Quenby] ... "DataFolder"="C:\\users\\Public\\Documents"
-  value=$(awk '/^\[Software\\\\Varnholt\\\\Quenby\]/ {on = 1; next} /^\[/ {on = 0} on && /^"DataFolder"=/' "$WINEPREFIX/system.reg")
-  if [ "$value" = '"DataFolder"="C:\\users\\Public\\Documents"' ]; then
-    echo "registry: HKLM\\SOFTWARE\\Varnholt\\Quenby $value"
-  else
-    fail "HKLM\\SOFTWARE\\Varnholt\\Quenby DataFolder: ${value:-missing}"
-  fi
-
-  if [ "$failed" -eq 0 ]; then
-    rm -rf "$WINEPREFIX"
-  else
-    echo "the prefix stays for a look: $WINEPREFIX"
-  fi
-  return $failed
 }
 
-status=0
-run_variant ansi || status=1
-run_variant unicode || status=1
-exit $status
+# run_wine LOG PROGRAM ARGUMENT...: runs it, its output to LOG; sets rc.
+run_wine() {
+  local log=$1
+  shift
+  rc=0
+  timeout 120 wine "$@" </dev/null >"$log" 2>&1 || rc=$?
+}
+
+# The files in the prefix's temporary folders (the user's %TEMP% and Windows').
+temp_files() {
+  find "$WINEPREFIX/drive_c/windows/temp" "$WINEPREFIX/drive_c/users" -mindepth 1 \
+    \( -path "$WINEPREFIX/drive_c/users/*/Temp/*" -o -path "$WINEPREFIX/drive_c/users/*/AppData/Local/Temp/*" \
+       -o -path "$WINEPREFIX/drive_c/windows/temp/*" \) -print 2>/dev/null | sort
+}
+
+# data_folder_value 32|64: DataFolder under HKLM\SOFTWARE\Varnholt\Quenby in
+# that registry view, or "" when there is none.
+data_folder_value() {
+  local out=$work/reg-query.txt
+  wine reg query 'HKLM\SOFTWARE\Varnholt\Quenby' /v DataFolder "/reg:$1" </dev/null >"$out" 2>/dev/null || true
+  tr -d '\r' <"$out" | sed -n 's/^ *DataFolder *REG_SZ *//p'
+}
+
+# same_bytes FILE EXPECTED WHAT
+same_bytes() {
+  if [ -f "$1" ] && cmp -s "$1" <(printf '%s' "$2"); then
+    echo "$3: the expected $(stat -c %s "$1") bytes"
+  else
+    fail "$3: missing or other bytes ($1)"
+    if [ -f "$1" ]; then od -c "$1"; fi
+  fi
+}
+
+# has_line FILE LINE: FILE (CR LF lines) holds LINE.
+has_line() {
+  [ -f "$1" ] && tr -d '\r' <"$1" | grep -qxF -- "$2"
+}
+
+echo "--- building the installers from $package"
+for mode in ansi unicode; do
+  defines=()
+  if [ "$mode" = unicode ]; then defines=(-DUNICODE_INSTALLER); fi
+  makensis -V2 -WX "${defines[@]}" -DOUTFILE="$work/CourseReader-$mode.exe" "$package/Examples/CourseReader.nsi"
+done
+
+# A 64-bit installer cannot load the 32-bit plug-in: the include file says so.
+printf 'Unicode true\nTarget amd64-unicode\n!include AdvancedEntrySilent.nsh\nOutFile "%s"\nSection\nSectionEnd\n' \
+  "$work/amd64.exe" >"$work/amd64.nsi"
+if makensis -V2 -X"!addincludedir $package/Include" "$work/amd64.nsi" >"$work/amd64.log" 2>&1; then
+  fail "an amd64-unicode installer was built with the 32-bit plug-in"
+elif grep -q 'is a 32-bit plug-in' "$work/amd64.log"; then
+  echo "amd64-unicode: refused by AdvancedEntrySilent.nsh"
+else
+  fail "an amd64-unicode build failed without saying why:"; cat "$work/amd64.log"
+fi
+
+expected_index=$'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Course Material\r\n'
+
+# example MODE: installs, checks, uninstalls and checks the example in the
+# running prefix.
+example() {
+  local mode=$1
+  echo "--- the $mode example in the $WINEARCH prefix"
+  local before folder log
+  before=$(temp_files)
+  folder=$documents/Course\ Reader
+  log=$WINEPREFIX/drive_c/CourseReader/install.log
+  # A * stands for a blank: a silent install passes a path with blanks
+  # unquoted. /D comes last, and without blanks, as NSIS wants it.
+  run_wine "$work/$WINEARCH-$mode-install.log" "$work/CourseReader-$mode.exe" /S 'path=D:\Course*Material' '/D=C:\CourseReader'
+  [ "$rc" -eq 0 ] || fail "the installer exited with $rc"
+  if [ -f "$log" ]; then tr -d '\r' <"$log"; fi
+  has_line "$log" "RegisterDataFolder: stored" || fail "the install log does not show RegisterDataFolder: stored"
+  has_line "$log" "Configure: written" || fail "the install log does not show Configure: written"
+  has_line "$log" 'data folder: C:\users\Public\Documents\Course Reader' || fail "the install log does not show the data folder"
+  same_bytes "$folder/index.dat" "$expected_index" "index.dat"
+  local stored
+  stored=$(data_folder_value 32)
+  [ "$stored" = 'C:\users\Public\Documents' ] || fail "DataFolder in the 32-bit view: ${stored:-missing}"
+  if [ "$WINEARCH" = win64 ]; then
+    [ -z "$(data_folder_value 64)" ] || fail "DataFolder is in the 64-bit view as well"
+    echo "DataFolder: $stored (32-bit view only)"
+  else
+    echo "DataFolder: $stored"
+  fi
+
+  # What an interrupted write leaves; the uninstaller removes it too.
+  printf 'x' >"$folder/index.dat.4242-1.tmp"
+  # _?= runs the uninstaller where it is, so that the run ends when it does.
+  run_wine "$work/$WINEARCH-$mode-uninstall.log" 'C:\CourseReader\uninstall.exe' /S '_?=C:\CourseReader'
+  [ "$rc" -eq 0 ] || fail "the uninstaller exited with $rc"
+  [ ! -e "$folder" ] && echo "uninstalled: the data folder is gone" || { fail "the data folder stays:"; ls -la "$folder"; }
+  [ ! -e "$log" ] || fail "the install log stays"
+  [ -z "$(data_folder_value 32)" ] && echo "uninstalled: DataFolder is gone" || fail "DataFolder stays"
+  # The uninstaller that ran in place cannot remove itself.
+  rm -f "$WINEPREFIX/drive_c/CourseReader/uninstall.exe"
+  rmdir "$WINEPREFIX/drive_c/CourseReader"
+
+  local after
+  after=$(temp_files)
+  if [ "$after" = "$before" ]; then
+    echo "%TEMP%: nothing left behind"
+  else
+    fail "the temporary folders hold new files:"; diff <(echo "$before") <(echo "$after") || true
+  fi
+}
+
+# probe MODE NAME EXPECTED_WORD ARGUMENT...: builds the probe for the
+# application name NAME, runs it with the arguments and checks the outcome
+# word it got; leaves the folder it got in $probe_folder.
+probe_number=0
+probe() {
+  local mode=$1 name=$2 expected=$3
+  shift 3
+  probe_number=$((probe_number + 1))
+  local dir=$work/probe-$probe_number
+  mkdir -p "$dir"
+  printf '\xef\xbb\xbf!define APP_NAME "%s"\n' "$name" >"$dir/name.nsh"
+  local defines=()
+  if [ "$mode" = unicode ]; then defines=(-DUNICODE_INSTALLER); fi
+  makensis -V2 -WX "${defines[@]}" -X"!addincludedir $package/Include" -DAPP_FILE="$dir/name.nsh" \
+    -DOUTFILE="$dir/probe.exe" tests/nsis/Probe.nsi
+  run_wine "$dir/run.log" "$dir/probe.exe" /S "$@"
+  [ "$rc" -eq 0 ] || fail "probe $probe_number exited with $rc"
+  local word=""
+  probe_folder=""
+  local encoding=CP1252
+  if [ "$mode" = unicode ]; then encoding=UTF-16LE; fi
+  if [ -f "$dir/probe.txt" ]; then
+    { read -r word || true; read -r probe_folder || true; } < <(iconv -f "$encoding" -t UTF-8 "$dir/probe.txt" | tr -d '\r')
+  fi
+  echo "probe $probe_number ($mode, \"$name\", $*): ${word:-nothing} ${probe_folder:+in $probe_folder}"
+  [ "$word" = "$expected" ] || fail "expected $expected"
+}
+
+start_prefix "$work/prefix32" win32
+example ansi
+example unicode
+
+echo "--- outcomes in the 32-bit prefix"
+probe ansi "Course Reader" no-path-option /S
+[ -d "$documents/Course Reader" ] || fail "the data folder was not made"
+[ ! -e "$documents/Course Reader/index.dat" ] || fail "index.dat was written without a path option"
+
+probe unicode '..\Escape' app-name-refused /S 'path=D:\Material'
+[ -z "$probe_folder" ] || fail "a folder was handed for a refused name"
+[ ! -e "$WINEPREFIX/drive_c/users/Public/Escape" ] || fail "the refused name made a folder"
+
+mkdir -p "$work/elsewhere"
+ln -s "$work/elsewhere" "$documents/Linked"
+probe ansi Linked data-folder-linked /S 'path=D:\Material'
+[ -z "$(ls -A "$work/elsewhere")" ] || fail "something was written through the link"
+
+probe unicode 'Курс' written /S 'path=D:\Material'
+[ "$probe_folder" = 'C:\users\Public\Documents\Курс' ] || fail "the folder handed: $probe_folder"
+same_bytes "$documents/Курс/index.dat" $'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Material\r\n' "index.dat of Курс"
+
+# A path that code page 1252 spells, in its single bytes.
+probe unicode 'Latin Path' written /S 'path=D:\Matériel'
+same_bytes "$documents/Latin Path/index.dat" $'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Mat\xe9riel\r\n' "index.dat of D:\\Matériel"
+
+probe unicode 'Cyrillic Path' path-not-text /S 'path=D:\Курс'
+[ -d "$documents/Cyrillic Path" ] || fail "the data folder was not made"
+[ ! -e "$documents/Cyrillic Path/index.dat" ] || fail "index.dat was written for a path code page 1252 cannot spell"
+
+echo "--- the System plug-in example (the callback table) in the 32-bit prefix"
+makensis -V2 -WX -DOUTFILE="$work/SystemPluginTable.exe" "$package/Examples/SystemPluginTable.nsi"
+before=$(temp_files)
+run_wine "$work/system-plugin.log" "$work/SystemPluginTable.exe" /S 'path=D:\Table*Material'
+[ "$rc" -eq 0 ] || fail "the System plug-in example exited with $rc"
+# The System plug-in keeps the DLL loaded, so its copy stays in %TEMP%: the
+# check of the temporary folders above sees such a file.
+if [ "$(temp_files)" != "$before" ]; then
+  echo "%TEMP%: the System plug-in's copy of the DLL stays, as expected"
+else
+  fail "temp_files does not see the DLL copy that the System plug-in leaves"
+fi
+same_bytes "$documents/Course Reader/index.dat" $'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Table Material\r\n' "index.dat of the System plug-in example"
+
+stop_all
+prefixes=()
+
+start_prefix "$work/prefix64" win64
+example ansi
+example unicode
+stop_all
+prefixes=()
+
+if [ "$failed" -eq 0 ]; then
+  rm -rf "$work/prefix32" "$work/prefix64"
+  echo "NSIS: all passed"
+else
+  echo "the prefixes stay for a look: $work/prefix32 $work/prefix64"
+fi
+exit $failed

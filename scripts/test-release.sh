@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Tests scripts/release.sh:
 # - reproducible: a release built in build/release (zip in dist/) and one built
-#   later in a temporary folder must give the same bytes for the DLL, the EXE
+#   later in a temporary folder must give the same bytes for the DLLs, the EXE
 #   and the zip; the unsigned files carry no signature;
+# - layout: the zip holds exactly the files of NSIS's layout listed below;
 # - signing hook: a release signed with a throwaway self-signed certificate
 #   (made here by openssl) must carry an Authenticode signature whose digest
 #   matches the file (osslsigncode verify; the untrusted chain is expected), and
@@ -23,19 +24,34 @@ sleep 1  # another second: a time stamp in any file would now differ
 bash scripts/release.sh --build-dir "$temp/second" --dist-dir "$temp/second-dist" >/dev/null
 second=$temp/second/package/$name
 
+# The product DLL, the stand-in and the NSIS plug-in's two builds.
+binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
+          Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll)
+
 failed=0
+echo "=== layout"
+expected_files=$(printf '%s\n' CHANGELOG.md LICENSE README.md SHA256SUMS "${binaries[@]}" \
+  Include/AdvancedEntrySilent.nsh Docs/NSIS.md $(cd examples/nsis && ls *.nsi | sed 's|^|Examples/|') | sort)
+zipped_files=$(python3 -c 'import sys, zipfile; print("\n".join(n.split("/", 1)[1] for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/")))' "$zip" | sort)
+if [ "$zipped_files" = "$expected_files" ]; then
+  echo "the zip holds: $(tr '\n' ' ' <<<"$zipped_files")"
+else
+  echo "UNEXPECTED zip contents:"; diff <(echo "$expected_files") <(echo "$zipped_files") || true; failed=1
+fi
 echo "=== reproducibility ($(pwd)/build/release against $temp/second)"
-for pair in "$first/AdvancedEntrySilent.dll $second/AdvancedEntrySilent.dll" \
-            "$first/installer-host.exe $second/installer-host.exe" \
-            "$zip $temp/second-dist/$name.zip"; do
-  set -- $pair
+# same_bytes FIRST SECOND LABEL
+same_bytes() {
   if cmp -s "$1" "$2"; then
-    echo "same bytes: $(basename "$1") $(sha256sum <"$1" | cut -d' ' -f1)"
+    echo "same bytes: $3 $(sha256sum <"$1" | cut -d' ' -f1)"
   else
     echo "DIFFERENT: $1 and $2"; failed=1
   fi
+}
+for file in "${binaries[@]}"; do
+  same_bytes "$first/$file" "$second/$file" "$file"
 done
-for file in AdvancedEntrySilent.dll installer-host.exe; do
+same_bytes "$zip" "$temp/second-dist/$name.zip" "$name.zip"
+for file in "${binaries[@]}"; do
   report=$(osslsigncode verify -in "$first/$file" 2>&1 || true)
   if grep -q 'No signature found' <<<"$report"; then
     echo "unsigned: $file"
@@ -53,8 +69,9 @@ grep -E '^(signing|exports|imports|size)' "$temp/signed.log"
 mkdir "$temp/unpacked"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
   "$temp/signed-dist/$name.zip" "$temp/unpacked"
-for file in AdvancedEntrySilent.dll installer-host.exe; do
+for file in "${binaries[@]}"; do
   signed=$temp/unpacked/$name/$file
+  stripped=$temp/$(tr / _ <<<"$file").stripped
   report=$(osslsigncode verify -in "$signed" 2>&1 || true)
   current=$(sed -n 's/^Current message digest *: *\([0-9A-F]*\).*/\1/p' <<<"$report")
   calculated=$(sed -n 's/^Calculated message digest *: *\([0-9A-F]*\).*/\1/p' <<<"$report")
@@ -67,8 +84,8 @@ for file in AdvancedEntrySilent.dll installer-host.exe; do
   if ! grep -q 'self-signed certificate' <<<"$report"; then
     echo "expected the chain to be reported untrusted (self-signed): $file"; failed=1
   fi
-  osslsigncode remove-signature -in "$signed" -out "$temp/$file.stripped" >/dev/null
-  if cmp -s "$temp/$file.stripped" "$first/$file"; then
+  osslsigncode remove-signature -in "$signed" -out "$stripped" >/dev/null
+  if cmp -s "$stripped" "$first/$file"; then
     echo "without its signature: the unsigned $file"
   else
     echo "DIFFERENT from the unsigned build once the signature is removed: $file"; failed=1

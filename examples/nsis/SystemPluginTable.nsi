@@ -1,5 +1,7 @@
-; An NSIS installer that uses AdvancedEntrySilent.dll: a starting point to
-; copy into your own installer script.
+; AdvancedEntrySilent.dll called through NSIS's System plug-in, answering the
+; DLL's callback table from script. It shows the table contract for engines
+; that host the DLL themselves; an NSIS installer uses the
+; AdvancedEntrySilentNsis plug-in instead (CourseReader.nsi, a few lines).
 ;
 ; What it does, in its one section:
 ;   1. EntryPoint0: the plug-in records the machine's common documents folder
@@ -13,7 +15,8 @@
 ;   3. Everything the plug-in was asked and handed goes to the install log
 ;      ($INSTDIR\install.log) and to the details list.
 ;
-; Build:  makensis -DPLUGIN_DLL=path\to\AdvancedEntrySilent.dll AdvancedEntrySilent.nsi
+; Build:  makensis SystemPluginTable.nsi     (the DLL from the release's Bin folder)
+;         makensis -DPLUGIN_DLL=path\to\AdvancedEntrySilent.dll SystemPluginTable.nsi
 ; Run:    CourseReaderSetup.exe /S path=D:\Course*Material    (a * stands for a blank)
 ;
 ; Facts about the System plug-in (NSIS 3) this relies on:
@@ -32,6 +35,15 @@
 ;   AdvancedEntry has returned.
 ; - The `m` type is ANSI text in ANSI and Unicode builds alike, so the script
 ;   also works as a Unicode installer (makensis -DUNICODE_INSTALLER ...).
+; - Every answer comes from a variable ($R4 below) copied into a buffer of
+;   its own. Written as a quoted literal inside the System::Call text
+;   instead ('...'), an answer is cut at its first apostrophe: a path such as
+;   D:\O'Brien breaks.
+; - The data folder is made inside the PassDataFolder callback: the DLL
+;   writes index.dat before AdvancedEntry returns, so a folder made after the
+;   call is too late on a first install.
+; - The System plug-in keeps the DLL loaded, so its copy stays in
+;   $PLUGINSDIR (below %TEMP%) after the installer ends.
 
 !ifdef UNICODE_INSTALLER
   Unicode true
@@ -40,7 +52,7 @@
 !endif
 
 !ifndef PLUGIN_DLL
-  !define PLUGIN_DLL "AdvancedEntrySilent.dll"
+  !define PLUGIN_DLL "${__FILEDIR__}/../Bin/AdvancedEntrySilent.dll"
 !endif
 !ifndef OUTFILE
   !define OUTFILE "CourseReaderSetup.exe"

@@ -1,0 +1,249 @@
+// The NSIS plug-in, both builds, called as NSIS calls a plug-in function: a
+// stack of GlobalAlloc'd entries (next pointer, then string_size characters
+// of char or UTF-16) that the test builds and reads back. Checks what the
+// functions take off the stack and what they leave on it; the installers in
+// scripts/test-nsis.sh check the rest with makensis.
+#include "RealVarnholtKey.h"
+#include "RunProgram.h"
+#include "ShellFolders.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One build: its folder below bin/nsis and the width of its characters.
+struct Build {
+    const char* Target;
+    std::size_t CharSize;
+};
+void PrintTo(const Build& build, std::ostream* out)
+{
+    *out << build.Target;
+}
+const Build kBuilds[] = {{"x86-ansi", 1}, {"x86-unicode", 2}};
+
+struct Entry {
+    Entry* Next;
+};
+using PluginFunction = void(__cdecl*)(HWND, int, void*, Entry**, void*);
+
+constexpr int kStringSize = 1024;
+constexpr const char* kAppName = "Nsis Stack Test";
+
+// A stack as NSIS keeps it, freed whole at the end.
+class Stack {
+public:
+    Stack(std::size_t charSize, int stringSize) : charSize_(charSize), stringSize_(stringSize) {}
+    ~Stack()
+    {
+        while (top_) {
+            Entry* const next = top_->Next;
+            GlobalFree(top_);
+            top_ = next;
+        }
+    }
+    Stack(const Stack&) = delete;
+    Stack& operator=(const Stack&) = delete;
+
+    // Pushes an ASCII text, as NSIS pushes a plug-in's arguments.
+    void Push(const std::string& text)
+    {
+        auto* const entry = static_cast<Entry*>(
+            GlobalAlloc(GPTR, sizeof(Entry) + static_cast<std::size_t>(stringSize_) * charSize_));
+        ASSERT_NE(entry, nullptr);
+        unsigned char* const chars = reinterpret_cast<unsigned char*>(entry + 1);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            chars[i * charSize_] = static_cast<unsigned char>(text[i]);
+        entry->Next = top_;
+        top_ = entry;
+    }
+    // The texts from the top down (ASCII; other characters as '?').
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const Entry* entry = top_; entry; entry = entry->Next) {
+            const unsigned char* const chars = reinterpret_cast<const unsigned char*>(entry + 1);
+            std::string text;
+            for (std::size_t i = 0;; ++i) {
+                unsigned value = chars[i * charSize_];
+                if (charSize_ == 2)
+                    value |= static_cast<unsigned>(chars[i * charSize_ + 1]) << 8;
+                if (value == 0)
+                    break;
+                text += value < 0x80 ? static_cast<char>(value) : '?';
+            }
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    void Call(PluginFunction function) { function(nullptr, stringSize_, nullptr, &top_, nullptr); }
+
+private:
+    std::size_t charSize_;
+    int stringSize_;
+    Entry* top_ = nullptr;
+};
+
+class NsisPluginStackTest : public ::testing::TestWithParam<Build> {
+protected:
+    void SetUp() override
+    {
+        const std::string path =
+            TestSupport::ProgramFolder() + "nsis\\" + GetParam().Target + "\\AdvancedEntrySilentNsis.dll";
+        module_ = LoadLibraryA(path.c_str());
+        ASSERT_NE(module_, nullptr) << path << " did not load";
+        const std::optional<std::string> documents = TestSupport::CommonDocumentsFolder();
+        ASSERT_TRUE(documents) << "the common documents folder is not available";
+        folder_ = *documents + "\\" + kAppName;
+        RemoveFolder();
+    }
+    void TearDown() override
+    {
+        RemoveFolder();
+        if (module_)
+            FreeLibrary(module_);
+    }
+
+    PluginFunction Function(const char* name) const
+    {
+        return reinterpret_cast<PluginFunction>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    }
+    void RemoveFolder() const
+    {
+        for (const char* file : {"index.dat", "index.dat.7-1.tmp", "notes.txt"})
+            DeleteFileA((folder_ + "\\" + file).c_str());
+        RemoveDirectoryA(folder_.c_str());
+    }
+    static void MakeFile(const std::string& path)
+    {
+        const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+        CloseHandle(file);
+    }
+    static bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    HMODULE module_ = nullptr;
+    std::string folder_;
+};
+
+TEST_P(NsisPluginStackTest, ExportsItsThreeFunctions)
+{
+    EXPECT_NE(Function("Configure"), nullptr);
+    EXPECT_NE(Function("RegisterDataFolder"), nullptr);
+    EXPECT_NE(Function("RemoveConfiguration"), nullptr);
+}
+
+// Configure takes the name (top), then the command line, and leaves the
+// entries below them where they were.
+TEST_P(NsisPluginStackTest, ConfigureTakesItsTwoArgumentsAndPushesFolderThenWord)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::string> pushed;  // in push order: the last is on top
+        std::vector<std::string> expected;  // from the top down; "<folder>" is the data folder
+    };
+    const Case cases[] = {
+        {"both arguments", {"below", "setup.exe /S", kAppName}, {"no-path-option", "<folder>", "below"}},
+        {"a path option", {"setup.exe /S path=D:\\M", kAppName}, {"written", "<folder>"}},
+        {"the name only", {kAppName}, {"command-line-null", ""}},
+        {"an empty stack", {}, {"command-line-null", ""}},
+        {"a refused name", {"below", "setup.exe path=D:\\M", "..\\Escape"}, {"app-name-refused", "", "below"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Stack stack(GetParam().CharSize, kStringSize);
+        for (const std::string& text : c.pushed)
+            stack.Push(text);
+        stack.Call(Function("Configure"));
+        std::vector<std::string> expected = c.expected;
+        for (std::string& text : expected)
+            if (text == "<folder>")
+                text = folder_;
+        EXPECT_EQ(stack.Texts(), expected);
+        RemoveFolder();
+    }
+}
+
+// An NSIS variable holds string_size - 1 characters: a longer folder would
+// overrun it and a cut one is another folder, so the empty text comes back.
+TEST_P(NsisPluginStackTest, FolderThatDoesNotFitAVariableComesBackEmpty)
+{
+    const int length = static_cast<int>(folder_.size());
+    struct Case {
+        int stringSize;
+        bool fits;
+    };
+    for (const Case c : {Case{length + 1, true}, Case{length, false}}) {
+        SCOPED_TRACE(c.stringSize);
+        Stack stack(GetParam().CharSize, c.stringSize);
+        stack.Push("setup.exe");
+        stack.Push(kAppName);
+        stack.Call(Function("Configure"));
+        const std::vector<std::string> expected = {"no-path-option", c.fits ? folder_ : ""};
+        EXPECT_EQ(stack.Texts(), expected);
+        RemoveFolder();
+    }
+}
+
+TEST_P(NsisPluginStackTest, RegisterDataFolderPushesOneWord)
+{
+    TestSupport::RealVarnholtKey key;
+    Stack stack(GetParam().CharSize, kStringSize);
+    stack.Push("below");
+    stack.Call(Function("RegisterDataFolder"));
+    const std::vector<std::string> expected = {"stored", "below"};
+    EXPECT_EQ(stack.Texts(), expected);
+}
+
+// RemoveConfiguration takes the name and pushes nothing; it removes
+// index.dat and stale temporaries, and the folder only when that empties it.
+TEST_P(NsisPluginStackTest, RemoveConfigurationTakesTheNameAndRemovesWhatConfigureWrote)
+{
+    for (const bool otherFile : {false, true}) {
+        SCOPED_TRACE(otherFile ? "with a file of the user's" : "only what the plug-in wrote");
+        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr)) << folder_;
+        MakeFile(folder_ + "\\index.dat");
+        MakeFile(folder_ + "\\index.dat.7-1.tmp");
+        if (otherFile)
+            MakeFile(folder_ + "\\notes.txt");
+        Stack stack(GetParam().CharSize, kStringSize);
+        stack.Push("below");
+        stack.Push(kAppName);
+        stack.Call(Function("RemoveConfiguration"));
+        EXPECT_EQ(stack.Texts(), std::vector<std::string>{"below"});
+        EXPECT_FALSE(Exists(folder_ + "\\index.dat"));
+        EXPECT_FALSE(Exists(folder_ + "\\index.dat.7-1.tmp"));
+        EXPECT_EQ(Exists(folder_), otherFile);
+        EXPECT_EQ(Exists(folder_ + "\\notes.txt"), otherFile);
+        RemoveFolder();
+    }
+}
+
+TEST_P(NsisPluginStackTest, RemoveConfigurationLeavesARefusedNameAlone)
+{
+    // "..\<name>" names a folder beside the common documents folder.
+    const std::string beside = folder_.substr(0, folder_.rfind('\\', folder_.rfind('\\') - 1)) + "\\" + kAppName;
+    ASSERT_TRUE(CreateDirectoryA(beside.c_str(), nullptr)) << beside;
+    MakeFile(beside + "\\index.dat");
+    Stack stack(GetParam().CharSize, kStringSize);
+    stack.Push(std::string("..\\") + kAppName);
+    stack.Call(Function("RemoveConfiguration"));
+    EXPECT_TRUE(stack.Texts().empty());
+    EXPECT_TRUE(Exists(beside + "\\index.dat")) << "removed outside the common documents folder";
+    DeleteFileA((beside + "\\index.dat").c_str());
+    RemoveDirectoryA(beside.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, NsisPluginStackTest, ::testing::ValuesIn(kBuilds),
+                         [](const ::testing::TestParamInfo<Build>& build) {
+                             return std::string(build.param.CharSize == 1 ? "Ansi" : "Unicode");
+                         });
+
+}  // namespace
