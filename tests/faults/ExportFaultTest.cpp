@@ -136,20 +136,9 @@ TEST_F(ExportFaults, ReadOnlyIndexFileIsLeftAsItWas)
 {
     ASSERT_TRUE(TestSupport::WriteFileBytes(IndexFile(), kEarlier));
     ASSERT_TRUE(SetFileAttributesA(IndexFile().c_str(), FILE_ATTRIBUTE_READONLY));
-    // Windows refuses to open a read-only file for writing. Wine maps the
-    // attribute to the file's Unix permissions, which do not bind root. The
-    // test bed runs this test again as an unprivileged user and sets
-    // ADVANCEDENTRYSILENT_UNPRIVILEGED=1 there: a write let through then
-    // fails the test instead of skipping it.
-    HANDLE probe = CreateFileA(IndexFile().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
-        char unprivileged[4] = {};
-        if (GetEnvironmentVariableA("ADVANCEDENTRYSILENT_UNPRIVILEGED", unprivileged, sizeof unprivileged) == 1 &&
-            unprivileged[0] == '1')
-            FAIL() << "a read-only file opens for writing, though this run is unprivileged";
-        GTEST_SKIP() << "this platform opens read-only files for writing (Wine running as root)";
-    }
+    // Wine's MoveFileEx replaces a read-only target (a Unix rename, for root
+    // and any other user; Windows refuses it): under Wine the file stays only
+    // because the plug-in checks the attribute itself.
     CallAdvancedEntry();
     EXPECT_EQ(TestSupport::ReadFileBytes(IndexFile()), std::string(kEarlier));
     const DWORD attributes = GetFileAttributesA(IndexFile().c_str());
