@@ -25,16 +25,16 @@ second=$temp/second/package/$name
 
 failed=0
 echo "=== reproducibility ($(pwd)/build/release against $temp/second)"
-for pair in "$first/AdvancedEntrySilent.dll $second/AdvancedEntrySilent.dll" \
-            "$first/installer-host.exe $second/installer-host.exe" \
-            "$zip $temp/second-dist/$name.zip"; do
-  set -- $pair
+same_bytes() {  # FILE OTHER
   if cmp -s "$1" "$2"; then
     echo "same bytes: $(basename "$1") $(sha256sum <"$1" | cut -d' ' -f1)"
   else
     echo "DIFFERENT: $1 and $2"; failed=1
   fi
-done
+}
+same_bytes "$first/AdvancedEntrySilent.dll" "$second/AdvancedEntrySilent.dll"
+same_bytes "$first/installer-host.exe" "$second/installer-host.exe"
+same_bytes "$zip" "$temp/second-dist/$name.zip"
 for file in AdvancedEntrySilent.dll installer-host.exe; do
   report=$(osslsigncode verify -in "$first/$file" 2>&1 || true)
   if grep -q 'No signature found' <<<"$report"; then
