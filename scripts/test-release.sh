@@ -35,6 +35,11 @@ same_bytes() {  # FILE OTHER
 same_bytes "$first/AdvancedEntrySilent.dll" "$second/AdvancedEntrySilent.dll"
 same_bytes "$first/installer-host.exe" "$second/installer-host.exe"
 same_bytes "$zip" "$temp/second-dist/$name.zip"
+if (cd "$(dirname "$zip")" && sha256sum --quiet -c "$name.zip.sha256"); then
+  echo "checksum file beside the zip: matches"
+else
+  echo "the checksum file beside the zip is missing or does not match"; failed=1
+fi
 for file in AdvancedEntrySilent.dll installer-host.exe; do
   report=$(osslsigncode verify -in "$first/$file" 2>&1 || true)
   if grep -q 'No signature found' <<<"$report"; then
