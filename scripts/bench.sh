@@ -29,24 +29,52 @@ for p in "${presets[@]}"; do
   cmake --build --preset "$p" --target NStringToolBenchmark
 done
 
-run_one() {  # preset run [cpu]
-  local pin=()
-  if [ -n "${3:-}" ]; then pin=(taskset -c "$3"); fi
-  "${pin[@]}" "build/$1/bench/NStringToolBenchmark" \
-    --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 \
-    --benchmark_format=json >"build/$1/bench-$2.json"
+# The benchmark command of one build: sets `command`.
+command_for() {  # preset [cpu]
+  command=()
+  if [ -n "${2:-}" ]; then command=(taskset -c "$2"); fi
+  command+=("build/$1/bench/NStringToolBenchmark"
+    --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true
+    --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_format=json)
 }
+
+# Runs at the same time stop together: when one fails, or the script is
+# interrupted, the others are ended.
+pids=()
+stop_runs() {
+  if [ "${#pids[@]}" -gt 0 ]; then kill "${pids[@]}" 2>/dev/null || true; fi
+}
+trap stop_runs EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 echo "running the benchmarks: ${#presets[@]} builds, $repetitions repetitions, $runs run(s) ..." >&2
 start=$(date +%s)
 for run in $(seq 1 "$runs"); do
   if [ "${#cpus[@]}" -ge "${#presets[@]}" ]; then
     pids=()
-    for i in "${!presets[@]}"; do run_one "${presets[$i]}" "$run" "${cpus[$i]}" & pids+=($!); done
-    for pid in "${pids[@]}"; do wait "$pid"; done
+    for i in "${!presets[@]}"; do
+      command_for "${presets[$i]}" "${cpus[$i]}"
+      "${command[@]}" >"build/${presets[$i]}/bench-$run.json" &
+      pids+=($!)
+    done
+    # In the order they end: a failure ends the script (and the others) at once.
+    while [ "${#pids[@]}" -gt 0 ]; do
+      status=0
+      wait -n -p ended "${pids[@]}" || status=$?
+      left=()
+      for pid in "${pids[@]}"; do [ "$pid" = "$ended" ] || left+=("$pid"); done
+      pids=("${left[@]}")
+      if [ "$status" -ne 0 ]; then
+        echo "a benchmark run failed (exit status $status); the others are stopped" >&2
+        exit "$status"
+      fi
+    done
   else
-    for p in "${presets[@]}"; do run_one "$p" "$run"; done
+    for p in "${presets[@]}"; do
+      command_for "$p"
+      "${command[@]}" >"build/$p/bench-$run.json"
+    done
   fi
   echo "run $run of $runs done after $(( $(date +%s) - start )) s" >&2
 done

@@ -151,5 +151,5 @@ PY
 
 echo "=== $name"
 cat "$package/SHA256SUMS"
-echo "--- the package"
-(cd "$dist" && sha256sum "$name.zip")
+echo "--- the package (also in $name.zip.sha256 beside it)"
+(cd "$dist" && sha256sum "$name.zip" | tee "$name.zip.sha256")

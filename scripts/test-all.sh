@@ -17,7 +17,8 @@ bash scripts/install-deps.sh
 # unless asked otherwise; the default prefixes of the run are 32-bit.
 export WINEARCH="${WINEARCH:-win32}"
 
-# A Wine test run that dies must not leave its wineserver behind.
+# A Wine test run that dies must not leave its wineserver behind; one that a
+# concurrent ctest of build/win32 still uses stays (wine-server.sh counts users).
 cleanup() {
   if [ -x build/win32/wine-server.sh ]; then build/win32/wine-server.sh stop || true; fi
 }

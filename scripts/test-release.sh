@@ -51,6 +51,11 @@ for file in "${binaries[@]}"; do
   same_bytes "$first/$file" "$second/$file" "$file"
 done
 same_bytes "$zip" "$temp/second-dist/$name.zip" "$name.zip"
+if (cd "$(dirname "$zip")" && sha256sum --quiet -c "$name.zip.sha256"); then
+  echo "checksum file beside the zip: matches"
+else
+  echo "the checksum file beside the zip is missing or does not match"; failed=1
+fi
 for file in "${binaries[@]}"; do
   report=$(osslsigncode verify -in "$first/$file" 2>&1 || true)
   if grep -q 'No signature found' <<<"$report"; then

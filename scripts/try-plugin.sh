@@ -15,6 +15,8 @@ cmake --build --preset win32 --target installer-host AdvancedEntrySilent >/dev/n
 server=build/win32/wine-server.sh
 run=build/win32/wine-run.sh
 host=build/win32/bin/installer-host.exe
+# The build tree's server, shared with a ctest of this tree that may be
+# running: stop ends it only when no such run still uses it.
 trap '"$server" stop' EXIT
 "$server" start
 

@@ -10,6 +10,7 @@
 #include "RunProgram.h"
 #include "ShellFolders.h"
 #include "StandInReport.h"
+#include "Wine.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -242,6 +243,7 @@ TEST_P(EntryPoint0Test, StoresNothingWithoutFullAccessToTheKey)
 // too: there "Common Documents" names a folder that does not exist.
 TEST_P(EntryPoint0Test, StoresNothingWhenTheFolderQueryFails)
 {
+    SKIP_UNLESS_WINE("the shell reading its folder settings through the redirected HKLM");
     sandbox_.CreateKey(kUserShellFolders);
     SetRawValue(sandbox_.Handle(), kUserShellFolders, kCommonDocuments, REG_EXPAND_SZ,
                 std::string(kMissingFolder) + '\0');
@@ -255,6 +257,7 @@ TEST_P(EntryPoint0Test, StoresNothingWhenTheFolderQueryFails)
 // The same on the machine itself, without any redirect.
 TEST_P(EntryPoint0Test, StoresNothingInTheRealRegistryWhenTheFolderQueryFails)
 {
+    SKIP_UNLESS_WINE("the machine's documents folder moved, which only a throwaway prefix may have");
     RealVarnholtKey varnholt;
     BrokenCommonDocuments broken;
     ASSERT_EQ(TestSupport::CommonDocumentsFolder(), std::nullopt);

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         CodePage932::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure() || IsSkipped())
             return;
         MakeFolder(documents_);
         PointCommonDocumentsAt(documents_);

@@ -4,6 +4,7 @@
 #include "Report.h"
 #include "ShellFolders.h"
 #include "StandInReport.h"
+#include "Wine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,6 +69,8 @@ std::string IndexBytes(const std::string& materialPath)
 
 void CodePageTest::SetUp()
 {
+    SKIP_UNLESS_WINE("the ANSI code page from LC_ALL, names made through Wine's Unix side, a moved documents "
+                     "folder");
     ASSERT_EQ(GetACP(), codePage_) << "the test runs under the wrong ANSI code page: LC_ALL="
                                    << EnvironmentOr("LC_ALL", "(unset)") << ", LOCPATH="
                                    << EnvironmentOr("LOCPATH", "(unset)");
@@ -81,6 +84,8 @@ void CodePageTest::SetUp()
 
 void CodePageTest::TearDown()
 {
+    if (IsSkipped())
+        return;
     redirect_.reset();
     RemoveVarnholtKey();
     EXPECT_TRUE(TestSupport::RemoveTree(base_)) << Utf8(base_) << " stays";

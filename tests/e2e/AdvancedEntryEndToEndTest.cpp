@@ -5,6 +5,7 @@
 #include "RunProgram.h"
 #include "ShellFolders.h"
 #include "StandInReport.h"
+#include "Wine.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -321,6 +322,7 @@ TEST_P(AdvancedEntryEndToEnd, FilePathMustFitInMaxPath)
 
 TEST_P(AdvancedEntryEndToEnd, FailingFolderQueryHandsNoFolderAndWritesNothing)
 {
+    SKIP_UNLESS_WINE("the machine's documents folder moved, which only a throwaway prefix may have");
     const std::string commandLine = "setup.exe path=D:\\M";
     TestSupport::ProgramRun run;
     {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,44 @@ SIZE_T PrivateBytes()
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
     return counters.PrivateUsage;
 }
+
+// Bytes held in busy blocks of all the process's heaps (msvcrt's malloc, the
+// DLL's new and Wine's own allocations among them); -1 when a heap cannot be
+// walked. Exact to the byte, where PrivateUsage moves in whole pages and
+// not at all while a heap has free room.
+long long HeapBytesInUse()
+{
+    std::vector<HANDLE> heaps(16);
+    for (;;) {
+        const DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+        if (count == 0)
+            return -1;
+        if (count <= heaps.size()) {
+            heaps.resize(count);
+            break;
+        }
+        heaps.resize(count + 16);
+    }
+    long long total = 0;
+    for (HANDLE heap : heaps) {
+        if (!HeapLock(heap))
+            return -1;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heap, &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                total += entry.cbData;
+        const bool walked = GetLastError() == ERROR_NO_MORE_ITEMS;
+        HeapUnlock(heap);
+        if (!walked)
+            return -1;
+    }
+    return total;
+}
+
+// 1,000 calls with a leak of 16 bytes each hold 16,000 bytes more; calls
+// that leak nothing moved the heaps by 0 bytes in every measured round.
+constexpr int kManyCalls = 1000;
+constexpr long long kHeapGrowthLimit = 8000;
 
 class ExportFaults : public ::testing::Test {
 protected:
@@ -136,20 +175,9 @@ TEST_F(ExportFaults, ReadOnlyIndexFileIsLeftAsItWas)
 {
     ASSERT_TRUE(TestSupport::WriteFileBytes(IndexFile(), kEarlier));
     ASSERT_TRUE(SetFileAttributesA(IndexFile().c_str(), FILE_ATTRIBUTE_READONLY));
-    // Windows refuses to open a read-only file for writing. Wine maps the
-    // attribute to the file's Unix permissions, which do not bind root. The
-    // test bed runs this test again as an unprivileged user and sets
-    // ADVANCEDENTRYSILENT_UNPRIVILEGED=1 there: a write let through then
-    // fails the test instead of skipping it.
-    HANDLE probe = CreateFileA(IndexFile().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
-        char unprivileged[4] = {};
-        if (GetEnvironmentVariableA("ADVANCEDENTRYSILENT_UNPRIVILEGED", unprivileged, sizeof unprivileged) == 1 &&
-            unprivileged[0] == '1')
-            FAIL() << "a read-only file opens for writing, though this run is unprivileged";
-        GTEST_SKIP() << "this platform opens read-only files for writing (Wine running as root)";
-    }
+    // Wine's MoveFileEx replaces a read-only target (a Unix rename, for root
+    // and any other user; Windows refuses it): under Wine the file stays only
+    // because the plug-in checks the attribute itself.
     CallAdvancedEntry();
     EXPECT_EQ(TestSupport::ReadFileBytes(IndexFile()), std::string(kEarlier));
     const DWORD attributes = GetFileAttributesA(IndexFile().c_str());
@@ -175,30 +203,58 @@ TEST_F(ExportFaults, FolderNamedIndexFileStaysAFolder)
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The measure below must see a leak of 16 bytes a call, or the next test
+// proves nothing.
+TEST_F(ExportFaults, HeapMeasureSeesASixteenByteLeakPerCall)
+{
+    std::vector<void*> leaked;
+    leaked.reserve(kManyCalls);
+    const long long before = HeapBytesInUse();
+    ASSERT_GE(before, 0) << "the heaps cannot be walked";
+    for (int i = 0; i < kManyCalls; ++i)
+        leaked.push_back(malloc(16));
+    const long long after = HeapBytesInUse();
+    for (void* block : leaked)
+        free(block);
+    EXPECT_GT(after - before, kHeapGrowthLimit) << before << " -> " << after;
+}
+
 TEST_F(ExportFaults, ManyCallsLeaveNoHandleOrMemoryBehind)
 {
-    // Warm up first: the runtime and Wine allocate on first use.
+    // Warm up first: the runtime, Wine and the measures allocate on first use.
     for (int i = 0; i < 100; ++i) {
         CallAdvancedEntry();
         CallEntryPoint0();
     }
+    ASSERT_GE(HeapBytesInUse(), 0) << "the heaps cannot be walked";
     const long handlesBefore = HandleCount();
     ASSERT_GT(handlesBefore, 0) << "the handle table cannot be read";
-    const SIZE_T memoryBefore = PrivateBytes();
-    for (int i = 0; i < 10000; ++i) {
-        CallAdvancedEntry();
-        if (HasFatalFailure())
-            return;
+    const SIZE_T privateBefore = PrivateBytes();
+    // No SCOPED_TRACE, and no second export after a failure: Google Test's
+    // first trace and its failure reports hold handles of their own.
+    for (const bool advancedEntry : {true, false}) {
+        const char* name = advancedEntry ? "AdvancedEntry" : "EntryPoint0";
+        const long long heapBefore = HeapBytesInUse();
+        ASSERT_GE(heapBefore, 0) << "the heaps cannot be walked";
+        for (int i = 0; i < kManyCalls; ++i) {
+            if (advancedEntry)
+                CallAdvancedEntry();
+            else
+                CallEntryPoint0();
+            if (HasFatalFailure())
+                return;
+        }
+        // Both measured before a failure report, which holds handles too.
+        const long long heapAfter = HeapBytesInUse();
+        const long handlesAfter = HandleCount();
+        EXPECT_LT(heapAfter - heapBefore, kHeapGrowthLimit) << name << ": " << heapBefore << " -> " << heapAfter;
+        EXPECT_EQ(handlesAfter, handlesBefore) << name;
+        if (HasFailure())
+            break;
     }
-    for (int i = 0; i < 10000; ++i) {
-        CallEntryPoint0();
-        if (HasFatalFailure())
-            return;
-    }
-    EXPECT_EQ(HandleCount(), handlesBefore);
-    // A leak of even 16 bytes a call would show as 320 KB.
-    const SIZE_T memoryAfter = PrivateBytes();
-    EXPECT_LT(memoryAfter, memoryBefore + 256 * 1024) << memoryBefore << " -> " << memoryAfter;
+    // Memory outside the heaps (virtual allocations, mapped views) in whole pages.
+    const SIZE_T privateAfter = PrivateBytes();
+    EXPECT_LT(privateAfter, privateBefore + 256 * 1024) << privateBefore << " -> " << privateAfter;
     EXPECT_EQ(TestSupport::ReadFileBytes(IndexFile()), std::string("CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Material\r\n"));
 }
 

@@ -9,6 +9,7 @@
 #include "RunProgram.h"
 #include "ShellFolders.h"
 #include "UnixShell.h"
+#include "Wine.h"
 
 #include <windows.h>
 
@@ -141,6 +142,7 @@ class DiskFull : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SKIP_UNLESS_WINE("a tmpfs mounted by /bin/sh as drive Q:, the documents folder moved there");
         Field::RepairLeftoverRedirects();
         if (!TestSupport::UnixUserIsRoot())
             GTEST_SKIP() << "mounting a tmpfs needs root; the file-size limit cases below cover a full disk "
@@ -211,6 +213,7 @@ class FileSizeLimit : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SKIP_UNLESS_WINE("the stand-in started by /bin/sh under prlimit");
         Field::RepairLeftoverRedirects();
         documents_ = TestSupport::CommonDocumentsFolder().value_or("");
         ASSERT_NE(documents_, "");
@@ -219,6 +222,8 @@ protected:
     }
     void TearDown() override
     {
+        if (IsSkipped())
+            return;
         Field::RemoveFolder(folder_);
         Field::StandIn::RemoveFiles("file-size-limit");
     }

@@ -11,6 +11,7 @@
 #include "ShellFolders.h"
 #include "UnixShell.h"
 #include "WideNames.h"
+#include "Wine.h"
 
 #include <windows.h>
 
@@ -71,6 +72,7 @@ class Links : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SKIP_UNLESS_WINE("links made with ln -s by /bin/sh, and a moved documents folder");
         Field::RepairLeftoverRedirects();
         const std::optional<std::string> documents = TestSupport::CommonDocumentsFolder();
         ASSERT_TRUE(documents);
@@ -78,7 +80,11 @@ protected:
         Clean();
         ASSERT_TRUE(CreateDirectoryA(kOutside, nullptr));
     }
-    void TearDown() override { Clean(); }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            Clean();
+    }
 
     void Clean()
     {

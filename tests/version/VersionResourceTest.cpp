@@ -76,6 +76,15 @@ TEST_F(VersionResourceTest, VersionStringsAreTheProjectVersion)
     EXPECT_EQ(StringValue("OriginalFilename"), "AdvancedEntrySilent.dll");
 }
 
+// What Windows' file properties show as the publisher, the copyright and the
+// product; the copyright holder is the one of LICENSE.
+TEST_F(VersionResourceTest, NamesThePublisherCopyrightAndProduct)
+{
+    EXPECT_EQ(StringValue("CompanyName"), "The AdvancedEntrySilent authors");
+    EXPECT_EQ(StringValue("LegalCopyright"), "Copyright (c) 2026 The AdvancedEntrySilent authors. MIT License.");
+    EXPECT_EQ(StringValue("ProductName"), "AdvancedEntrySilent");
+}
+
 TEST(InstallerHostVersion, PrintsTheProjectVersion)
 {
     const std::string host = TestSupport::ProgramFolder() + "installer-host.exe";
