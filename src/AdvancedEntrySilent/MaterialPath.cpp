@@ -3,7 +3,6 @@
 #include "NStringTool.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace SilentConfiguration {
 namespace {
@@ -30,20 +29,63 @@ bool HoldsControlByte(const std::string& value)
     });
 }
 
+// The value of "path=VALUE" with exactly one '=', or nullopt.
+std::optional<std::string> PathValue(const std::string& text, std::vector<std::string>& pieces)
+{
+    pieces.clear();
+    NStringTool::Split(text, &pieces, '=');
+    if (pieces.size() != 2 || pieces[0] != "path" || HoldsControlByte(pieces[1]))
+        return std::nullopt;
+    return std::move(pieces[1]);
+}
+
 }  // namespace
 
-std::optional<std::string> MaterialPathOption(const std::string& commandLine)
+std::vector<std::string> CommandLineArguments(const std::string& commandLine)
 {
     std::vector<std::string> arguments;
     NStringTool::Split(TabsOutsideQuotesAsBlanks(commandLine), &arguments, ' ', '"');
+    return arguments;
+}
 
+std::string UnquotedArgument(const std::string& argument)
+{
+    std::string text;
+    std::size_t i = 0;
+    while (i < argument.size()) {
+        if (argument[i] == '\\') {
+            const std::size_t run = argument.find_first_not_of('\\', i);
+            const std::size_t count = (run == std::string::npos ? argument.size() : run) - i;
+            i += count;
+            if (i < argument.size() && argument[i] == '"') {
+                text.append(count / 2, '\\');
+                if (count % 2 == 1)
+                    text += '"';
+                ++i;
+            } else {
+                text.append(count, '\\');
+            }
+        } else if (argument[i] == '"') {
+            ++i;
+        } else {
+            text += argument[i++];
+        }
+    }
+    return text;
+}
+
+std::optional<std::string> MaterialPathOption(const std::string& commandLine)
+{
+    const std::vector<std::string> arguments = CommandLineArguments(commandLine);
     std::optional<std::string> materialPath;
     std::vector<std::string> pieces;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
-        pieces.clear();
-        NStringTool::Split(arguments[i], &pieces, '=');
-        if (pieces.size() == 2 && pieces[0] == "path" && !HoldsControlByte(pieces[1]))
-            materialPath = std::move(pieces[1]);
+        const std::string& argument = arguments[i];
+        std::optional<std::string> value = !argument.empty() && argument[0] == '"'
+                                               ? PathValue(UnquotedArgument(argument), pieces)
+                                               : PathValue(argument, pieces);
+        if (value)
+            materialPath = std::move(value);
     }
     return materialPath;
 }
