@@ -39,6 +39,22 @@ std::optional<std::string> PathValue(const std::string& text, std::vector<std::s
     return std::move(pieces[1]);
 }
 
+// The argument's text as the path option reads it.
+std::string OptionText(const std::string& argument)
+{
+    return !argument.empty() && argument[0] == '"' ? UnquotedArgument(argument) : argument;
+}
+
+bool MeantAsPathOption(const std::string& text)
+{
+    if (text.size() < 5 || text[4] != '=')
+        return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if ((text[i] | 0x20) != "path"[i])
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::string> CommandLineArguments(const std::string& commandLine)
@@ -80,14 +96,33 @@ std::optional<std::string> MaterialPathOption(const std::string& commandLine)
     std::optional<std::string> materialPath;
     std::vector<std::string> pieces;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        std::optional<std::string> value = !argument.empty() && argument[0] == '"'
-                                               ? PathValue(UnquotedArgument(argument), pieces)
-                                               : PathValue(argument, pieces);
+        std::optional<std::string> value = PathValue(OptionText(arguments[i]), pieces);
         if (value)
             materialPath = std::move(value);
     }
     return materialPath;
+}
+
+std::optional<std::string> RefusedPathOption(const std::string& commandLine)
+{
+    const std::vector<std::string> arguments = CommandLineArguments(commandLine);
+    std::optional<std::string> rule;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string text = OptionText(arguments[i]);
+        if (!MeantAsPathOption(text))
+            continue;
+        if (i == 0)
+            rule = "the first argument (the installer's own path) is never read";
+        else if (text.compare(0, 4, "path") != 0)
+            rule = "the key is not lower case \"path\"";
+        else if (text.find('=', 5) != std::string::npos)
+            rule = "more than one '='";
+        else if (HoldsControlByte(text))
+            rule = "a control byte in the value";
+        else
+            rule.reset();  // taken: MaterialPathOption has a value
+    }
+    return rule;
 }
 
 std::string MaterialPath(const std::string& commandLine)

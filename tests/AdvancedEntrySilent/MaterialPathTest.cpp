@@ -163,3 +163,39 @@ TEST(MaterialPath, LongCommandLine)
 }
 
 }  // namespace
+
+namespace {
+
+// Said when no argument sets the path: why the one meant as it was not taken.
+TEST(MaterialPath, WhyAnArgumentMeantAsThePathOptionWasRefused)
+{
+    using SilentConfiguration::RefusedPathOption;
+    struct Case {
+        const char* commandLine;
+        std::optional<std::string> rule;
+    };
+    const std::string lowerCase = "the key is not lower case \"path\"";
+    const std::string twoEquals = "more than one '='";
+    const std::string control = "a control byte in the value";
+    const std::string first = "the first argument (the installer's own path) is never read";
+    const Case cases[] = {
+        {"setup.exe", std::nullopt},
+        {"setup.exe other=1 pathx=2 path", std::nullopt},  // not meant as the option
+        {R"(setup.exe PATH=D:\M)", lowerCase},
+        {R"(setup.exe "Path=D:\a b")", lowerCase},
+        {R"(setup.exe path=D:\a=b)", twoEquals},
+        {R"(setup.exe "path=D:\a=b c")", twoEquals},
+        {"setup.exe \"path=D:\\a\tb\"", control},
+        {R"(path=D:\M)", first},
+        {R"("path=D:\a b")", first},
+        {R"(setup.exe PATH=D:\M path=D:\a=b)", twoEquals},  // the last one meant counts
+        {R"(setup.exe path=D:\a=b PATH=D:\M)", lowerCase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        EXPECT_EQ(MaterialPathOption(c.commandLine), std::nullopt);
+        EXPECT_EQ(RefusedPathOption(c.commandLine), c.rule);
+    }
+}
+
+}  // namespace

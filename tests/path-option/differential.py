@@ -8,8 +8,9 @@ and Go quote an argument that holds a blank: as a whole. Then:
 
 1. The real DLL, called through the installer stand-in under Wine, writes the
    value of the last element that begins with "path=", holds exactly one "="
-   and no control byte, with '*' read as a blank; none gives no file and the
-   outcome no-path-option, an empty value the outcome path-cleared.
+   and no control byte, with '*' read as a blank. None gives no file and the
+   outcome path-option-refused when an element begins with "path=" in any
+   letter case, else no-path-option; an empty value the outcome path-cleared.
 2. The same lines are cut by Wine's CommandLineToArgvW and by the plug-in's own
    cut (argv-probe). On these lines the two agree after the first argument,
    but for '*', which the plug-in reads as a blank in every argument.
@@ -157,7 +158,9 @@ def through_the_dll(options, cases, workdir):
             elif report.startswith(b"index.dat in ") and not report.endswith(b": none"):
                 written = invisible(report[report.index(b" bytes [") + len(b" bytes ["):-1])
         value = expected_value(arguments)
-        if value is None:
+        if value is None and any(e[:5].lower() == b"path=" for e in arguments[1:]):
+            want_word, want_file = b"path-option-refused", None
+        elif value is None:
             want_word, want_file = b"no-path-option", None
         elif value == b"":
             want_word, want_file = b"path-cleared", None
