@@ -4,6 +4,7 @@
 #include "MaterialPath.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace {
@@ -67,6 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(MaterialPath(commandLine + " \"path=\"").empty());
         FUZZ_REQUIRE(MaterialPath(commandLine + " other=1") == path);
         FUZZ_REQUIRE(MaterialPath(commandLine + " \"other=a b\"") == path);
+    }
+
+    // Only an argument that reads "path=" in some letter case is said to be
+    // refused, and only when no option was taken. Reading a quoted argument
+    // removes quotes and halves runs of backslashes, never all of them, so the
+    // command line without its quotes holds "path=" in that letter case.
+    if (const std::optional<std::string> rule = SilentConfiguration::RefusedPathOption(commandLine)) {
+        FUZZ_REQUIRE(!rule->empty());
+        std::string folded;
+        for (const char c : commandLine)
+            if (c != '"')
+                folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        FUZZ_REQUIRE(folded.find("path=") != std::string::npos);
+        FUZZ_REQUIRE(!SilentConfiguration::MaterialPathOption(commandLine));
     }
 
     // A plain value, given as the one option, comes back byte for byte.

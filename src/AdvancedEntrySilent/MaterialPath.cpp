@@ -111,6 +111,7 @@ std::optional<std::string> RefusedPathOption(const std::string& commandLine)
         const std::string text = OptionText(arguments[i]);
         if (!MeantAsPathOption(text))
             continue;
+        // PathValue's rules, one by one, so that the first broken is named.
         if (i == 0)
             rule = "the first argument (the installer's own path) is never read";
         else if (text.compare(0, 4, "path") != 0)
@@ -120,7 +121,7 @@ std::optional<std::string> RefusedPathOption(const std::string& commandLine)
         else if (HoldsControlByte(text))
             rule = "a control byte in the value";
         else
-            rule.reset();  // taken: MaterialPathOption has a value
+            return std::nullopt;  // taken: MaterialPathOption has a value
     }
     return rule;
 }

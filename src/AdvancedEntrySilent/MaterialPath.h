@@ -43,11 +43,11 @@ std::string UnquotedArgument(const std::string& argument);
 //   "setup.exe path=D:\\a=b"               -> nullopt
 std::optional<std::string> MaterialPathOption(const std::string& commandLine);
 
-// Why an argument meant as the path option was not taken, for a command line
-// on which MaterialPathOption gives nullopt: the rule that the last such
-// argument breaks, in a few words. An argument is meant as the option when
-// its text (read as above) begins with "path=" in any letter case. nullopt
-// when no argument is so meant.
+// Why an argument meant as the path option was not taken: the rule that the
+// last such argument breaks, in a few words. An argument is meant as the
+// option when its text (read as above) begins with "path=" in any letter
+// case. nullopt when no argument is so meant, and whenever an argument sets
+// the option (MaterialPathOption then has a value).
 //   "setup.exe PATH=D:\M"        -> "the key is not lower case \"path\""
 //   "setup.exe path=D:\a=b"      -> "more than one '='"
 //   "path=D:\M"                  -> "the first argument (the installer's own path) is never read"

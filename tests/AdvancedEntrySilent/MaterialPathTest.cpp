@@ -199,3 +199,18 @@ TEST(MaterialPath, WhyAnArgumentMeantAsThePathOptionWasRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// Once an argument sets the option, none is said to be refused.
+TEST(MaterialPath, NothingRefusedOnceTheOptionIsSet)
+{
+    for (const char* commandLine : {R"(setup.exe path=D:\a path=D:\a=b)", R"(setup.exe PATH=x "path=D:\a b")",
+                                    R"(path=x setup.exe path=)"}) {
+        SCOPED_TRACE(commandLine);
+        EXPECT_TRUE(MaterialPathOption(commandLine));
+        EXPECT_EQ(SilentConfiguration::RefusedPathOption(commandLine), std::nullopt);
+    }
+}
+
+}  // namespace

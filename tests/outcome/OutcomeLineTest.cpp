@@ -249,6 +249,40 @@ TEST_F(OutcomeLine, AdvancedEntryTellsWhyForEachCause)
     }
 }
 
+// Wine shows OutputDebugStringA texts on its warn+debugstr channel, with
+// backslashes doubled: each export tells exactly one line per call, the one
+// the stand-in shows.
+TEST_F(OutcomeLine, OneDebugStringPerCallAsWineShowsIt)
+{
+    const std::optional<std::string> host = TestSupport::UnixPath(TestSupport::ProgramFolder() + "installer-host.exe");
+    if (!host)
+        GTEST_SKIP() << "needs Wine's debug channels";
+    Scene scene;
+    scene.commandLine = "setup.exe other=1";
+    scene.appName = kApp;
+    const std::string shown = Run(scene, "AdvancedEntry");
+    ExpectTold(shown, {"AdvancedEntry", "no-path-option", DataFolder()});
+    ASSERT_EQ(ToldLines(shown).size(), 1u);
+    std::string doubled;
+    for (const char c : ToldLines(shown)[0])
+        doubled += c == '\\' ? std::string("\\\\") : std::string(1, c);
+
+    const std::string variables = " --var-file " + ShellQuote("<InstallerCommandLine>=" + CommandFile()) +
+                                  " --var-file " + ShellQuote("<AppNameForDLL>=" + AppNameFile());
+    for (const std::string& call : {variables + " AdvancedEntry", std::string(" EntryPoint0")}) {
+        SCOPED_TRACE(call);
+        const TestSupport::RealVarnholtKey varnholt;
+        const TestSupport::ShellRun run = TestSupport::RunShell(
+            "WINEDEBUG=warn+debugstr wine " + ShellQuote(*host) + call + " 2>&1 >/dev/null | grep OutputDebugStringA");
+        const std::vector<std::string> lines = TestSupport::ReportLines(run.output);
+        ASSERT_EQ(lines.size(), 1u) << run.output;
+        const std::string told = call == " EntryPoint0" ? std::string("warn:debugstr:OutputDebugStringA \"") +
+                                                              kPrefix + "EntryPoint0: stored: "
+                                                        : "warn:debugstr:OutputDebugStringA \"" + doubled + "\"";
+        EXPECT_NE(lines[0].find(told), std::string::npos) << run.output;
+    }
+}
+
 // A link at the data folder: the folder is handed, the file is not written.
 TEST_F(OutcomeLine, AdvancedEntryTellsOfALinkedDataFolder)
 {
