@@ -262,9 +262,10 @@ TEST_F(OutcomeLine, OneDebugStringPerCallAsWineShowsIt)
     scene.appName = kApp;
     const std::string shown = Run(scene, "AdvancedEntry");
     ExpectTold(shown, {"AdvancedEntry", "no-path-option", DataFolder()});
-    ASSERT_EQ(ToldLines(shown).size(), 1u);
+    const std::vector<std::string> toldLines = ToldLines(shown);
+    ASSERT_EQ(toldLines.size(), 1u);
     std::string doubled;
-    for (const char c : ToldLines(shown)[0])
+    for (const char c : toldLines[0])
         doubled += c == '\\' ? std::string("\\\\") : std::string(1, c);
 
     const std::string variables = " --var-file " + ShellQuote("<InstallerCommandLine>=" + CommandFile()) +
