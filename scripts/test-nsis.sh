@@ -23,7 +23,10 @@ run_variant() {
   installer=$work/CourseReaderSetup.exe
   makensis -V2 -WX "${defines[@]}" -DPLUGIN_DLL="$dll" -DOUTFILE="$installer" examples/nsis/AdvancedEntrySilent.nsi
 
-  export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
+  # A 32-bit prefix, as the checks below expect ($PROGRAMFILES is "Program
+  # Files", the key is not below Wow6432Node): with wine64 installed a fresh
+  # prefix would be a 64-bit one.
+  export WINEPREFIX=$work/wineprefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
   stop() { wineserver -k </dev/null >/dev/null 2>&1 || true; }
   trap stop EXIT
   mkdir -p "$WINEPREFIX"
