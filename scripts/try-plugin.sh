@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the plug-in as an installer would: builds it, then lets the installer
-# stand-in call it under Wine and print what happened.
+# stand-in call it under Wine and print what happened, the plug-in's outcome
+# line ("outcome: [...]") included.
 #   scripts/try-plugin.sh                 the worked example of a silent install,
 #                                         then the data folder registration
 #   scripts/try-plugin.sh ARGS...         the stand-in with your own arguments
@@ -29,6 +30,12 @@ echo "--- A silent install: AdvancedEntry with a path option"
 "$run" "$host" --create-folder \
   --var '<InstallerCommandLine>="C:\Setup\setup.exe" path="D:\Course Material" other=2' \
   --var '<AppNameForDLL>=App' \
+  AdvancedEntry
+echo
+echo "--- Nothing written, and the outcome line says why: the folder was not created"
+"$run" "$host" \
+  --var '<InstallerCommandLine>="C:\Setup\setup.exe" "path=D:\Course Material"' \
+  --var '<AppNameForDLL>=Vendor\NotCreated' \
   AdvancedEntry
 echo
 echo "--- Registering the data folder: EntryPoint0, by ordinal"

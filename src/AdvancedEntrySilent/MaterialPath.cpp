@@ -3,7 +3,6 @@
 #include "NStringTool.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace SilentConfiguration {
 namespace {
@@ -30,22 +29,101 @@ bool HoldsControlByte(const std::string& value)
     });
 }
 
+// The value of "path=VALUE" with exactly one '=', or nullopt.
+std::optional<std::string> PathValue(const std::string& text, std::vector<std::string>& pieces)
+{
+    pieces.clear();
+    NStringTool::Split(text, &pieces, '=');
+    if (pieces.size() != 2 || pieces[0] != "path" || HoldsControlByte(pieces[1]))
+        return std::nullopt;
+    return std::move(pieces[1]);
+}
+
+// The argument's text as the path option reads it.
+std::string OptionText(const std::string& argument)
+{
+    return !argument.empty() && argument[0] == '"' ? UnquotedArgument(argument) : argument;
+}
+
+bool MeantAsPathOption(const std::string& text)
+{
+    if (text.size() < 5 || text[4] != '=')
+        return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if ((text[i] | 0x20) != "path"[i])
+            return false;
+    return true;
+}
+
 }  // namespace
 
-std::optional<std::string> MaterialPathOption(const std::string& commandLine)
+std::vector<std::string> CommandLineArguments(const std::string& commandLine)
 {
     std::vector<std::string> arguments;
     NStringTool::Split(TabsOutsideQuotesAsBlanks(commandLine), &arguments, ' ', '"');
+    return arguments;
+}
 
+std::string UnquotedArgument(const std::string& argument)
+{
+    std::string text;
+    std::size_t i = 0;
+    while (i < argument.size()) {
+        if (argument[i] == '\\') {
+            const std::size_t run = argument.find_first_not_of('\\', i);
+            const std::size_t count = (run == std::string::npos ? argument.size() : run) - i;
+            i += count;
+            if (i < argument.size() && argument[i] == '"') {
+                text.append(count / 2, '\\');
+                if (count % 2 == 1)
+                    text += '"';
+                ++i;
+            } else {
+                text.append(count, '\\');
+            }
+        } else if (argument[i] == '"') {
+            ++i;
+        } else {
+            text += argument[i++];
+        }
+    }
+    return text;
+}
+
+std::optional<std::string> MaterialPathOption(const std::string& commandLine)
+{
+    const std::vector<std::string> arguments = CommandLineArguments(commandLine);
     std::optional<std::string> materialPath;
     std::vector<std::string> pieces;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
-        pieces.clear();
-        NStringTool::Split(arguments[i], &pieces, '=');
-        if (pieces.size() == 2 && pieces[0] == "path" && !HoldsControlByte(pieces[1]))
-            materialPath = std::move(pieces[1]);
+        std::optional<std::string> value = PathValue(OptionText(arguments[i]), pieces);
+        if (value)
+            materialPath = std::move(value);
     }
     return materialPath;
+}
+
+std::optional<std::string> RefusedPathOption(const std::string& commandLine)
+{
+    const std::vector<std::string> arguments = CommandLineArguments(commandLine);
+    std::optional<std::string> rule;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string text = OptionText(arguments[i]);
+        if (!MeantAsPathOption(text))
+            continue;
+        // PathValue's rules, one by one, so that the first broken is named.
+        if (i == 0)
+            rule = "the first argument (the installer's own path) is never read";
+        else if (text.compare(0, 4, "path") != 0)
+            rule = "the key is not lower case \"path\"";
+        else if (text.find('=', 5) != std::string::npos)
+            rule = "more than one '='";
+        else if (HoldsControlByte(text))
+            rule = "a control byte in the value";
+        else
+            return std::nullopt;  // taken: MaterialPathOption has a value
+    }
+    return rule;
 }
 
 std::string MaterialPath(const std::string& commandLine)

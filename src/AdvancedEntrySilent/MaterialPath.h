@@ -3,26 +3,59 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace SilentConfiguration {
 
-// What the command line says of the material path, by the rules below:
-// nullopt when no argument sets `path`, "" when the last one that does is
-// empty, the value otherwise.
+// The command line cut into arguments: at blanks and TABs outside double
+// quotes, a quote opening or closing a quoted run whatever stands before it;
+// the quotes stay in the arguments, blanks in a row give empty arguments, and
+// a '*' anywhere comes out as a blank. An empty command line gives one empty
+// argument.
+//   "a \"b c\"\td*e"  -> ["a", "\"b c\"", "d e"]
+std::vector<std::string> CommandLineArguments(const std::string& commandLine);
+
+// An argument read by Windows' rules for quotes: 2n backslashes before a
+// double quote give n backslashes and the quote is removed; 2n+1 give n
+// backslashes and a literal quote; backslashes before anything else stay as
+// they are; every other byte is kept.
+//   "\"path=D:\\Course Material\""  -> "path=D:\\Course Material"
+//   "\"a b\\\\\""                   -> "a b\\"
+//   "\"a\\\"b\""                    -> "a\"b"
+std::string UnquotedArgument(const std::string& argument);
+
+// What the command line says of the material path: nullopt when no argument
+// sets `path`, "" when the last one that does is empty, the value otherwise.
+// The first argument (the installer's own path) is skipped. Every later
+// argument sets it, the last one winning, in one of two forms:
+//   path=VALUE      split at "=" into exactly the pieces "path" (lower case)
+//                   and VALUE; VALUE is kept byte for byte, quotes included.
+//   "path=VALUE"    an argument that begins with a double quote and, read by
+//                   UnquotedArgument, is "path=VALUE" with exactly one "=";
+//                   VALUE is the text so read (quotes removed). This is how
+//                   launchers that build the command line from a list of
+//                   arguments pass one that holds a blank.
+// A VALUE holding a control byte (0x01 to 0x1F) is no path: that argument is
+// ignored like any other malformed one (another key, other letter case, a
+// second "=").
+//   "setup.exe path=\"D:\\My Material\""   -> "\"D:\\My Material\""
+//   "setup.exe \"path=D:\\My Material\""   -> "D:\\My Material"
+//   "setup.exe path=D:\\a=b"               -> nullopt
 std::optional<std::string> MaterialPathOption(const std::string& commandLine);
 
-// Returns the material path that the command line sets, or "" when none does.
-// The command line is cut at blanks and TABs outside double quotes, as Windows
-// cuts a command line into arguments; the first argument (the installer's own
-// path) is skipped; every later argument that splits at "=" into exactly the
-// two pieces "path" (letter case significant) and a value sets the material
-// path, the last one winning (an empty value clears it). A value holding a
-// control byte (0x01 to 0x1F) is no path: that argument is ignored, like any
-// other malformed one. The value is kept byte for byte: quotes stay, nothing
-// is trimmed, and a '*' anywhere in the command line comes out as a blank.
+// Why an argument meant as the path option was not taken: the rule that the
+// last such argument breaks, in a few words. An argument is meant as the
+// option when its text (read as above) begins with "path=" in any letter
+// case. nullopt when no argument is so meant, and whenever an argument sets
+// the option (MaterialPathOption then has a value).
+//   "setup.exe PATH=D:\M"        -> "the key is not lower case \"path\""
+//   "setup.exe path=D:\a=b"      -> "more than one '='"
+//   "path=D:\M"                  -> "the first argument (the installer's own path) is never read"
+std::optional<std::string> RefusedPathOption(const std::string& commandLine);
+
+// MaterialPathOption, with "" when no argument sets `path`.
 //   "\"C:\\setup.exe\" path=\"D:\\My Material\" x=1"  -> "\"D:\\My Material\""
 //   "setup.exe\tpath=D:\\M"                            -> "D:\\M"
-//   "setup.exe path=D:\\a=b"                           -> ""
 std::string MaterialPath(const std::string& commandLine);
 
 }  // namespace SilentConfiguration

@@ -8,6 +8,7 @@ const char* OutcomeWord(Outcome outcome)
     case Outcome::Written: return "written";
     case Outcome::NoPathOption: return "no-path-option";
     case Outcome::PathCleared: return "path-cleared";
+    case Outcome::PathOptionRefused: return "path-option-refused";
     case Outcome::PathNotText: return "path-not-text";
     case Outcome::FilePathTooLong: return "file-path-too-long";
     case Outcome::DataFolderMissing: return "data-folder-missing";

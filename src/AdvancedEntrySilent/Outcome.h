@@ -13,6 +13,7 @@ enum class Outcome {
     Written,               // "written": index.dat holds the material path
     NoPathOption,          // "no-path-option": the command line sets no path
     PathCleared,           // "path-cleared": the last path option is empty
+    PathOptionRefused,     // "path-option-refused": an argument meant as the path option breaks a rule (the detail says which)
     PathNotText,           // "path-not-text": the ANSI code page cannot spell the path
     FilePathTooLong,       // "file-path-too-long": index.dat's path has MAX_PATH characters or more
     DataFolderMissing,     // "data-folder-missing": no such folder (a host makes it when handed)

@@ -63,6 +63,7 @@ Verdict WriteConfiguration(const DataFolderPlan& plan, const PathOption& path)
     case PathOption::State::Absent: return Say(Outcome::NoPathOption, shown);
     case PathOption::State::Cleared: return Say(Outcome::PathCleared, shown);
     case PathOption::State::NotText: return Say(Outcome::PathNotText, shown);
+    case PathOption::State::Refused: return Say(Outcome::PathOptionRefused, path.Value);
     case PathOption::State::Set: break;
     }
     if (path.Value.empty())
@@ -109,6 +110,9 @@ Verdict Run(const HostFunctionTable* table)
     if (const std::optional<std::string> value = MaterialPathOption(commandLine)) {
         path.Seen = value->empty() ? PathOption::State::Cleared : PathOption::State::Set;
         path.Value = *value;
+    } else if (std::optional<std::string> rule = RefusedPathOption(commandLine)) {
+        path.Seen = PathOption::State::Refused;
+        path.Value = std::move(*rule);
     }
     DataFolderPlan plan;
     Verdict stop;

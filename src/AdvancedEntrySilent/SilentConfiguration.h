@@ -26,9 +26,9 @@ struct AppNameText {
 
 // The material path as an adapter read it from its command line.
 struct PathOption {
-    enum class State { Absent, Cleared, Set, NotText };
+    enum class State { Absent, Cleared, Set, NotText, Refused };
     State Seen = State::Absent;
-    std::string Value;  // ANSI bytes, when Seen is Set
+    std::string Value;  // ANSI bytes, when Seen is Set; the rule broken, when Refused
 };
 
 // The data folder, "<common documents>\<application name>", as handed: in
@@ -60,7 +60,7 @@ bool PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan, Verdict& s
 // exists, is no link and lies under no link below the common documents
 // folder, and the file path has fewer than MAX_PATH characters. Returns
 // Written, or why nothing was written (NoPathOption, PathCleared, ...); the
-// detail is the handed folder.
+// detail is the handed folder, or for PathOptionRefused the rule broken.
 Verdict WriteConfiguration(const DataFolderPlan& plan, const PathOption& path);
 
 // AdvancedEntry's adapter: asks the installer for "<InstallerCommandLine>"

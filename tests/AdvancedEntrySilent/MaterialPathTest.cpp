@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
+using SilentConfiguration::CommandLineArguments;
 using SilentConfiguration::MaterialPath;
+using SilentConfiguration::MaterialPathOption;
+using SilentConfiguration::UnquotedArgument;
 
 TEST(MaterialPath, FindsThePathOption)
 {
@@ -24,7 +29,6 @@ TEST(MaterialPath, FindsThePathOption)
         {R"(setup.exe path=D:\One path=D:\a=b)", R"(D:\One)"},    // two "=": ignored
         {R"(setup.exe PATH=D:\M Path=D:\N)", ""},                 // letter case counts
         {R"(setup.exe path=D:\My Material)", R"(D:\My)"},
-        {R"(setup.exe "path=D:\Material")", ""},                  // key is ["path]
         {R"(setup.exe  path=D:\M   x)", R"(D:\M)"},               // empty arguments are ignored
         {R"(setup.exe path="D:\My Material)", R"("D:\My Material)"},
         {R"(setup.exe path="D:\My Material other=2)", ""},
@@ -64,10 +68,149 @@ TEST(MaterialPath, TabsSeparateAndControlBytesAreRefused)
     }
 }
 
+// Launchers that build the command line from a list (PowerShell, .NET's
+// ArgumentList, Python's list2cmdline, Rust, Go) quote an argument with a
+// blank as a whole. Such an argument is read by Windows' backslash rules.
+TEST(MaterialPath, ArgumentQuotedAsAWhole)
+{
+    struct Case {
+        const char* commandLine;
+        const char* materialPath;
+    };
+    const Case cases[] = {
+        {R"(setup.exe "path=D:\Course Material")", R"(D:\Course Material)"},
+        {R"(setup.exe "path=D:\Material")", R"(D:\Material)"},
+        {R"(setup.exe "path=D:\a b\\")", R"(D:\a b\)"},              // 2n backslashes: n, and the quote closes
+        {R"(setup.exe "path=D:\a b\\\\")", R"(D:\a b\\)"},
+        {R"(setup.exe "path=D:\a\\b c")", R"(D:\a\\b c)"},           // not before a quote: kept
+        {R"(setup.exe "path=D:\a\"b")", R"(D:\a"b)"},                // 2n+1: n and a literal quote
+        {R"(setup.exe "path=D:\a\\\"b")", R"(D:\a\"b)"},
+        // The cut is the one of every other form: a quote after a backslash
+        // still closes the quoted run, so the blank after it ends the argument
+        // (Windows would go on to the next quote).
+        {R"(setup.exe "path=D:\a\"b c")", R"(D:\a"b)"},
+        {R"(setup.exe "path="D:\M)", R"(D:\M)"},                     // every delimiting quote goes
+        {R"(setup.exe "path"=D:\M)", R"(D:\M)"},
+        {R"(setup.exe "path=D:\a b)", R"(D:\a b)"},                  // an open quote runs to the end
+        {R"(setup.exe "path=D:\a*b")", R"(D:\a b)"},                 // '*' is a blank in every form
+        {"setup.exe \"path=D:\\\xC4 b\"", "D:\\\xC4 b"},
+        {R"(setup.exe "path=D:\One" "path=D:\Two")", R"(D:\Two)"},   // the last one wins, whatever its form
+        {R"(setup.exe "path=D:\One" path=D:\Two)", R"(D:\Two)"},
+        {R"(setup.exe path=D:\One "path=D:\Two")", R"(D:\Two)"},
+        {R"(setup.exe path=D:\One "path=")", ""},                    // clears
+        {R"(setup.exe path=D:\One "path=D:\a=b")", R"(D:\One)"},     // two "=": ignored
+        {R"(setup.exe path=D:\One "Path=D:\x")", R"(D:\One)"},       // the key is lower case
+        {R"(setup.exe path=D:\One "PATH=D:\x")", R"(D:\One)"},
+        {R"(setup.exe path=D:\One "x path=D:\x")", R"(D:\One)"},     // another key
+        {R"(setup.exe path=D:\One " path=D:\x")", R"(D:\One)"},
+        {"setup.exe path=D:\\One \"path=D:\\a\tb\"", "D:\\One"},     // a control byte: ignored
+        {R"("path=D:\First")", ""},                                  // the first argument is never examined
+        {R"(setup.exe x"path=D:\x")", ""},                           // does not begin with a quote
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        EXPECT_EQ(MaterialPath(c.commandLine), c.materialPath);
+    }
+}
+
+// Absent, cleared and set are three answers; every form that clears, clears.
+TEST(MaterialPath, AbsentClearedOrSet)
+{
+    const std::optional<std::string> absent;
+    const std::optional<std::string> cleared("");
+    EXPECT_EQ(MaterialPathOption("setup.exe other=1 PATH=x"), absent);
+    EXPECT_EQ(MaterialPathOption(R"(setup.exe "Path=x")"), absent);
+    EXPECT_EQ(MaterialPathOption(R"(setup.exe path=D:\x path=)"), cleared);
+    EXPECT_EQ(MaterialPathOption(R"(setup.exe path=D:\x "path=")"), cleared);
+    EXPECT_EQ(MaterialPathOption(R"(setup.exe "path=""")"), cleared);
+    EXPECT_EQ(MaterialPathOption(R"(setup.exe "path=a b")"), std::optional<std::string>("a b"));
+}
+
+TEST(MaterialPath, CutsArgumentsAndUnquotes)
+{
+    EXPECT_EQ(CommandLineArguments(""), std::vector<std::string>{""});
+    EXPECT_EQ(CommandLineArguments("a \"b c\"\td*e  f"), (std::vector<std::string>{"a", "\"b c\"", "d e", "", "f"}));
+    // A backslash does not keep a quote from closing the run when cutting.
+    EXPECT_EQ(CommandLineArguments(R"(a "b\" c")"), (std::vector<std::string>{"a", R"("b\")", R"(c")"}));
+
+    struct Case {
+        const char* argument;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {R"("")", ""},
+        {R"("a b")", "a b"},
+        {R"("a\")", R"(a")"},
+        {R"("a\\")", R"(a\)"},
+        {R"("a\\\")", R"(a\")"},
+        {R"("a\\\\")", R"(a\\)"},
+        {R"("\a\\b\")", R"(\a\\b")"},
+        {R"(\\)", R"(\\)"},  // backslashes at the end, no quote after them
+        {R"("a""b")", "ab"}, // a doubled quote is two delimiters
+        {"\"\xE4\x7F\"", "\xE4\x7F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(UnquotedArgument(c.argument), c.text);
+    }
+}
+
 TEST(MaterialPath, LongCommandLine)
 {
     const std::string value(32767 - 20, 'x');
     EXPECT_EQ(MaterialPath("setup.exe path=" + value), value);
+}
+
+}  // namespace
+
+namespace {
+
+// Said when no argument sets the path: why the one meant as it was not taken.
+TEST(MaterialPath, WhyAnArgumentMeantAsThePathOptionWasRefused)
+{
+    using SilentConfiguration::RefusedPathOption;
+    struct Case {
+        const char* commandLine;
+        std::optional<std::string> rule;
+    };
+    const std::string lowerCase = "the key is not lower case \"path\"";
+    const std::string twoEquals = "more than one '='";
+    const std::string control = "a control byte in the value";
+    const std::string first = "the first argument (the installer's own path) is never read";
+    const Case cases[] = {
+        {"setup.exe", std::nullopt},
+        {"setup.exe other=1 pathx=2 path", std::nullopt},  // not meant as the option
+        {R"(setup.exe PATH=D:\M)", lowerCase},
+        {R"(setup.exe "Path=D:\a b")", lowerCase},
+        {R"(setup.exe path=D:\a=b)", twoEquals},
+        {R"(setup.exe "path=D:\a=b c")", twoEquals},
+        {"setup.exe \"path=D:\\a\tb\"", control},
+        {R"(path=D:\M)", first},
+        {R"("path=D:\a b")", first},
+        {R"(setup.exe PATH=D:\M path=D:\a=b)", twoEquals},  // the last one meant counts
+        {R"(setup.exe path=D:\a=b PATH=D:\M)", lowerCase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        EXPECT_EQ(MaterialPathOption(c.commandLine), std::nullopt);
+        EXPECT_EQ(RefusedPathOption(c.commandLine), c.rule);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Once an argument sets the option, none is said to be refused.
+TEST(MaterialPath, NothingRefusedOnceTheOptionIsSet)
+{
+    for (const char* commandLine : {R"(setup.exe path=D:\a path=D:\a=b)", R"(setup.exe PATH=x "path=D:\a b")",
+                                    R"(path=x setup.exe path=)"}) {
+        SCOPED_TRACE(commandLine);
+        EXPECT_TRUE(MaterialPathOption(commandLine));
+        EXPECT_EQ(SilentConfiguration::RefusedPathOption(commandLine), std::nullopt);
+    }
 }
 
 }  // namespace

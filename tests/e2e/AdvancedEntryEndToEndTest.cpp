@@ -139,6 +139,7 @@ TEST_P(AdvancedEntryEndToEnd, WritesIndexFileByteForByte)
         {"setup.exe path=D:\\One path=D:\\A\nMATERIALPATH\tC:\\Evil", "D:\\One"},  // no line of its own
         {"setup.exe path=\xC4rger", "\xC4rger"},
         {R"(setup.exe path="D:\My Material)", R"("D:\My Material)"},
+        {R"(setup.exe "path=D:\Course Material")", R"(D:\Course Material)"},  // a launcher's quoting
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);
@@ -153,7 +154,7 @@ TEST_P(AdvancedEntryEndToEnd, WritesIndexFileByteForByte)
 TEST_P(AdvancedEntryEndToEnd, HandsTheFolderButWritesNoFileWithoutMaterialPath)
 {
     for (const char* commandLine : {"", "setup.exe", R"(path=D:\First)", R"(setup.exe path=D:\M path=)",
-                                    R"(setup.exe PATH=D:\M "path=D:\N" path=D:\a=b)"}) {
+                                    R"(setup.exe PATH=D:\M "Path=D:\N" path=D:\a=b "path=D:\a=b")"}) {
         SCOPED_TRACE(commandLine);
         const TestSupport::ProgramRun run = CallWith(commandLine);
         EXPECT_EQ(ReportCalls(run.output), HandedCalls(commandLine)) << run.output;

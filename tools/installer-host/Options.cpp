@@ -14,10 +14,12 @@ const char* const kUsage =
     "  --var NAME=VALUE       answer GetHostVariable(NAME) with VALUE\n"
     "  --var-file NAME=FILE   answer with the bytes of FILE (for values no command line can carry)\n"
     "  --null NAME            answer GetHostVariable(NAME) with null (so is every name not given)\n"
-    "  --create-folder        PassDataFolder creates the folder it is handed, as installers do\n"
+    "  --create-folder        PassDataFolder creates the folder it is handed, every missing level,\n"
+    "                         as installers do\n"
     "  --null-table           call AdvancedEntry with a null table\n"
     "  --empty-slot N         leave slot N (5 or 10) of the table null\n"
     "  --version              print the stand-in's version and stop\n"
+    "It prints the plug-in's outcome line (its OutputDebugStringA text) as \"outcome: [...]\".\n"
     "Exit code 0 once the export was called; 2 usage, 3 the DLL did not load, 4 no such export.\n";
 
 namespace {

@@ -1,14 +1,17 @@
 // installer-host: plays the installer for the plug-in. It loads the DLL,
 // fills the callback table from its own command line, calls one export by
 // name or ordinal and prints what the plug-in asked for, what it handed back,
-// its result and what it wrote. Exit code 0 once the export was called;
+// the outcome line it told (OutputDebugStringA), its result and what it
+// wrote. Exit code 0 once the export was called;
 // 2 usage, 3 the DLL did not load, 4 no such export.
+#include "DebugOutput.h"
 #include "FileBytes.h"
 #include "HostFunctionTable.h"
 #include "Options.h"
 #include "Report.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <string>
@@ -47,8 +50,12 @@ void __stdcall PassDataFolder(const char* folder)
     if (!folder)
         return;
     g_handedFolders.emplace_back(folder);
-    if (g_options.createFolder && !CreateDirectoryA(folder, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-        Print("could not create the folder: error " + std::to_string(GetLastError()));
+    if (!g_options.createFolder)
+        return;
+    // Every missing level, as installers make an install folder.
+    const int error = SHCreateDirectoryExA(nullptr, folder, nullptr);
+    if (error != ERROR_SUCCESS && error != ERROR_ALREADY_EXISTS)
+        Print("could not create the folder: error " + std::to_string(error));
 }
 
 std::string DefaultDllPath()
@@ -123,6 +130,20 @@ void ReportDataFolderValue()
           " bytes " + Visible(data));
 }
 
+// What the plug-in told during the call: "outcome: [<line>]" for each line,
+// or why there is none.
+void ReportOutcome(const InstallerHost::DebugOutputCatcher& told)
+{
+    if (!told.Installed()) {
+        Print("outcome: not caught (no exception handler: error " + std::to_string(GetLastError()) + ")");
+        return;
+    }
+    if (told.Lines().empty())
+        Print("outcome: none told");
+    for (const std::string& line : told.Lines())
+        Print("outcome: " + Visible(line));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -173,13 +194,21 @@ int main(int argc, char** argv)
                 table.GetHostVariable = nullptr;
         }
         auto advancedEntry = reinterpret_cast<int(__cdecl*)(HostFunctionTable*)>(reinterpret_cast<void*>(entry));
-        result = advancedEntry(g_options.nullTable ? nullptr : &table);
+        {
+            const InstallerHost::DebugOutputCatcher told;
+            result = advancedEntry(g_options.nullTable ? nullptr : &table);
+            ReportOutcome(told);
+        }
         Print("result: " + std::to_string(result));
         for (const std::string& folder : g_handedFolders)
             ReportIndexFile(folder);
     } else {
         auto entryPoint = reinterpret_cast<int(__cdecl*)(HWND)>(reinterpret_cast<void*>(entry));
-        result = entryPoint(nullptr);
+        {
+            const InstallerHost::DebugOutputCatcher told;
+            result = entryPoint(nullptr);
+            ReportOutcome(told);
+        }
         Print("result: " + std::to_string(result));
         ReportDataFolderValue();
     }
