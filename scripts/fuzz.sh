@@ -43,14 +43,14 @@ done
 echo "fuzzing ${#targets[@]} targets for ${seconds} s each, all at once ..." >&2
 
 failed=0
-printf '%-20s %-6s %12s %8s\n' target result runs coverage
+printf '%-28s %-6s %12s %8s\n' target result runs coverage
 for t in "${targets[@]}"; do
   if wait "${pids[$t]}"; then result=ok; else result=FAILED; failed=1; fi
   unset "pids[$t]"
   # A target that fails on its first input logs no stats and no coverage.
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$run/$t/log.txt" | tail -1 || true)
   cov=$(grep -o 'cov: [0-9]*' "$run/$t/log.txt" | tail -1 | cut -d' ' -f2 || true)
-  printf '%-20s %-6s %12s %8s\n' "$t" "$result" "${runs:-?}" "${cov:-?}"
+  printf '%-28s %-6s %12s %8s\n' "$t" "$result" "${runs:-?}" "${cov:-?}"
 done
 
 if [ "$failed" -ne 0 ]; then
