@@ -132,38 +132,38 @@ inline __attribute__((always_inline)) Span FindSpan(const char* data, std::size_
     return {first, end};
 }
 
-// Cuts `text` in place to its span (see FindSpan); empties it when there is
-// none. Nothing is copied except the kept bytes when leading ones go.
+// The span of FindSpan for a text of at most 16 bytes held in a buffer of
+// at least 16 (capacity and terminator; a short string's inline buffer is
+// one): both ends from one block of 16, the bytes beyond the text masked
+// off; no loop and no branch on the ends' lengths.
+template <typename Set>
+inline __attribute__((always_inline)) Span SpanOf(const std::string& text, const Set& members, bool strip)
+{
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    if (size > 16 || text.capacity() < 15)
+        return FindSpan(data, size, members, strip);
+    const unsigned inText = (1u << size) - 1u;
+    const unsigned stops = (members.Members16(data) ^ (strip ? 0xFFFFu : 0u)) & inText;
+    if (stops == 0)
+        return {0, 0};
+    return {static_cast<std::size_t>(__builtin_ctz(stops)), static_cast<std::size_t>(32 - __builtin_clz(stops))};
+}
+
+// Cuts `text` in place to `span`. Nothing is copied except the kept bytes
+// when leading ones go.
+inline void CutTo(std::string& text, Span span)
+{
+    if (span.first != 0)
+        std::memmove(&text[0], text.data() + span.first, span.end - span.first);
+    text.erase(span.end - span.first);  // sets the length; no call, unlike resize
+}
+
+// Cuts `text` in place to its span; empties it when there is none.
 template <typename Set>
 inline __attribute__((always_inline)) void KeepSpan(std::string& text, const Set& members, bool strip)
 {
-    char* const data = &text[0];
-    const std::size_t size = text.size();
-    Span span;
-    if (size <= 16 && text.capacity() >= 15) {
-        // A short text in a buffer of at least 16 bytes (capacity and
-        // terminator; a short string's inline buffer is one): both ends from
-        // one block of 16, the bytes beyond the text masked off, no loop.
-        const unsigned inText = (1u << size) - 1u;
-        const unsigned keep = (members.Members16(data) ^ (strip ? 0xFFFFu : 0u)) & inText;
-        if (keep == 0) {
-            text.erase(0);
-            return;
-        }
-        span = {static_cast<std::size_t>(__builtin_ctz(keep)), static_cast<std::size_t>(32 - __builtin_clz(keep))};
-        // The kept bytes moved to the front as sixteen at once, by two copies
-        // of fixed size: no call and no branch (with no leading bytes to
-        // drop they stay where they are); the buffer holds the sixteen, and
-        // what lands past the span is cut off.
-        char block[32] = {};
-        std::memcpy(block, data, 16);
-        std::memcpy(data, block + span.first, 16);
-    } else {
-        span = FindSpan(data, size, members, strip);
-        if (span.first != 0)
-            std::memmove(data, data + span.first, span.end - span.first);
-    }
-    text.erase(span.end - span.first);  // sets the length; no call, unlike resize
+    CutTo(text, SpanOf(text, members, strip));
 }
 
 // Calls keep(members) with the cheapest way of judging bytes for the set's
@@ -196,23 +196,32 @@ void KeepSpans(std::string* begin, std::string* end, const char* set, bool strip
     });
 }
 
-// The string forms: `text` cut to its span where it stands, no new string
-// made (the result leaves by a move); one that keeps nothing gives a new
-// empty string, not the text's buffer. The set is not empty. Written out, not
-// through WithSet: a short text's whole cut costs about as much as the call
-// and the captures of a lambda.
-inline __attribute__((always_inline)) std::string KeepSpanOf(std::string& text, const char* set, bool strip)
+// The string forms. A span that fits a new string's inline buffer is copied
+// into one (no allocation, and no bytes moved within the text first); a
+// longer one is cut where it stands in the text, whose buffer leaves by a
+// move. A text that keeps nothing gives a new empty string, not the text's
+// buffer. The set is not empty.
+template <typename Set>
+inline __attribute__((always_inline)) std::string SpanString(std::string& text, const Set& members, bool strip)
+{
+    const Span span = SpanOf(text, members, strip);
+    const std::size_t kept = span.end - span.first;
+    if (kept <= std::string().capacity())
+        return std::string(text.data() + span.first, kept);
+    CutTo(text, span);
+    return std::move(text);
+}
+
+// Written out, not through WithSet: a short text's whole cut costs about as
+// much as the call and the captures of a lambda.
+inline __attribute__((always_inline)) std::string SpanString(std::string& text, const char* set, bool strip)
 {
     const std::size_t size = SetSize(set, QuadSet::kMaxMembers);
     if (size <= PairSet::kMaxMembers)
-        KeepSpan(text, PairSet(set), strip);
-    else if (size <= QuadSet::kMaxMembers)
-        KeepSpan(text, QuadSet(set), strip);
-    else
-        KeepSpan(text, ByteSet(set), strip);
-    if (text.empty())
-        return std::string();
-    return std::move(text);
+        return SpanString(text, PairSet(set), strip);
+    if (size <= QuadSet::kMaxMembers)
+        return SpanString(text, QuadSet(set), strip);
+    return SpanString(text, ByteSet(set), strip);
 }
 
 }  // namespace
@@ -221,14 +230,14 @@ std::string Trim(std::string text, const char* set)
 {
     if (*set == '\0')
         return text;  // nothing to strip
-    return KeepSpanOf(text, set, true);
+    return SpanString(text, set, true);
 }
 
 std::string TrimValid(std::string text, const char* set)
 {
     if (*set == '\0')
         return std::string();  // nothing wanted
-    return KeepSpanOf(text, set, false);
+    return SpanString(text, set, false);
 }
 
 // Each entry is cut where it stands (no copy), the set read once.
