@@ -78,9 +78,9 @@ public:
     {
 #if NSTRINGTOOL_SSE2
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-        __m128i hit = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(member_[0]));
+        __m128i hit = _mm_cmpeq_epi8(bytes, Repeated(member_[0]));
         for (std::size_t i = 1; i < N; ++i)
-            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(member_[i])));
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, Repeated(member_[i])));
         return static_cast<unsigned>(_mm_movemask_epi8(hit));
 #else
         unsigned bits = 0;
@@ -91,6 +91,15 @@ public:
     }
 
 private:
+#if NSTRINGTOOL_SSE2
+    // The byte in all sixteen places: a multiply and one shuffle, where
+    // _mm_set1_epi8 takes three shuffles without SSSE3.
+    static __m128i Repeated(char c)
+    {
+        return _mm_set1_epi32(static_cast<int>(0x01010101u * static_cast<unsigned char>(c)));
+    }
+#endif
+
     char member_[N];
 };
 
