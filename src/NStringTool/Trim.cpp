@@ -10,8 +10,8 @@ namespace NStringTool {
 namespace {
 
 // The members of a NUL-terminated set as a table of 256 flags, for sets too
-// large for the compares of SmallSet: building it is a few wide stores and one store per
-// member, and each byte is then judged by one load.
+// large for SmallSet's compares: building it is a few wide stores and one
+// store per member, and each byte is then judged by one load.
 class ByteSet {
 public:
     explicit ByteSet(const char* set)
@@ -36,8 +36,8 @@ private:
     bool member_[256] = {};
 };
 
-// The number of members of `set`, up to `limit` + 1 for more: reads at most
-// `limit` + 1 bytes, where strlen would read the whole set.
+// The number of bytes of `set` before its NUL, or `limit` + 1 when there are
+// more: reads at most `limit` + 1 bytes, where strlen would read them all.
 std::size_t SetSize(const char* set, std::size_t limit)
 {
     std::size_t size = 0;
