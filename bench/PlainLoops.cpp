@@ -1,7 +1,8 @@
 // A second opinion on two figures of NStringToolBenchmark, with nothing of
 // its machinery: no Google Benchmark, no Pair.h, no Inputs.cpp. Plain loops
 // timed with steady_clock, the best of N rounds per side, the sides in turns.
-//   PlainLoops [rounds]          timings (default 9 rounds)
+//   PlainLoops [rounds] [varied] timings (default 9 rounds); with "varied",
+//                                lines of 21 to 59 bytes (40 on average)
 //   PlainLoops once SIDE         one pass of one side, for an instruction
 //                                counter; SIDE is trim, absl, none (the
 //                                setup alone), readline, getline or open
@@ -67,14 +68,15 @@ std::size_t TrimAll(std::vector<std::string>& strings, bool ours)
     return total;
 }
 
-std::string LinesFile()
+std::string LinesFile(bool varied = false)
 {
     const char* folder = std::getenv("TMPDIR");
     const std::string path = std::string(folder && *folder ? folder : "/tmp") + "/PlainLoops-lines.txt";
     std::mt19937_64 random(777);
     std::string text;
     while (text.size() < (std::size_t{16} << 20)) {
-        for (int i = 0; i < 38; ++i)
+        const int letters = varied ? 19 + static_cast<int>(random() % 39) : 38;
+        for (int i = 0; i < letters; ++i)
             text.push_back(static_cast<char>('a' + random() % 26));
         text += "\r\n";
     }
@@ -137,6 +139,7 @@ int main(int argc, char** argv)
     if (argc > 2 && std::string(argv[1]) == "once")
         return Once(argv[2]);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const bool varied = argc > 2 && std::string(argv[2]) == "varied";
 
     const std::vector<std::string> strings = ShortStrings(std::size_t{1} << 14);
     constexpr int kPasses = 64;
@@ -156,7 +159,7 @@ int main(int argc, char** argv)
     std::printf("Trim, short string moved in: %.1f ns, absl::StripAsciiWhitespace: %.1f ns, ratio %.2f\n",
                 best[0] * perString, best[1] * perString, best[1] / best[0]);
 
-    const std::string path = LinesFile();
+    const std::string path = LinesFile(varied);
     double bestRead[2] = {1e9, 1e9};  // ours, getline
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
@@ -165,7 +168,7 @@ int main(int argc, char** argv)
         }
     }
     std::remove(path.c_str());
-    std::printf("ReadLine, 40-byte CR LF lines: %.1f ms, getline + CR removal: %.1f ms, ratio %.2f\n",
-                bestRead[0] * 1e3, bestRead[1] * 1e3, bestRead[1] / bestRead[0]);
+    std::printf("ReadLine, %s CR LF lines: %.1f ms, getline + CR removal: %.1f ms, ratio %.2f\n",
+                varied ? "21 to 59-byte" : "40-byte", bestRead[0] * 1e3, bestRead[1] * 1e3, bestRead[1] / bestRead[0]);
     return 0;
 }
