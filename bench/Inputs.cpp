@@ -151,6 +151,28 @@ const std::vector<std::string>& PaddedStrings(std::size_t count, std::size_t siz
     });
 }
 
+const std::vector<std::string>& ShortPaddedStrings(std::size_t count)
+{
+    return Cached<std::size_t, std::vector<std::string>>(count, [&] {
+        Random random(0x8EBC6AF09C88C6E3ULL);
+        std::vector<std::string> strings(count);
+        for (std::string& s : strings) {
+            const std::size_t lead = random.Between(0, 3);
+            const std::size_t trail = random.Between(0, 3);
+            const std::size_t middle = random.Between(13, 17) - lead - trail;  // at least 7
+            for (std::size_t i = 0; i < lead; ++i)
+                s.push_back(random.Next() % 2 ? ' ' : '\t');
+            AppendLetters(random, s, 1);
+            for (std::size_t i = 2; i < middle; ++i)
+                s.push_back(random.Next() % 6 == 0 ? ' ' : random.Letter());
+            AppendLetters(random, s, 1);
+            for (std::size_t i = 0; i < trail; ++i)
+                s.push_back(random.Next() % 2 ? ' ' : '\t');
+        }
+        return strings;
+    });
+}
+
 const std::string& Utf8Text(std::size_t bytes)
 {
     return Cached<std::size_t, std::string>(bytes, [&] {

@@ -27,6 +27,11 @@ const std::string& QuotedLine(std::size_t pieces);
 // end, `count` of them.
 const std::vector<std::string>& PaddedStrings(std::size_t count, std::size_t size);
 
+// Strings of 13 to 17 bytes (about 15, the most a short string holds
+// without a heap buffer) with 0 to 3 blanks (space or tab) at either end and
+// a letter at either end of the rest, `count` of them.
+const std::vector<std::string>& ShortPaddedStrings(std::size_t count);
+
 // About `bytes` bytes of UTF-8 text: characters of one to four bytes, most of
 // them of one byte. `Utf8Characters` gives the number of characters in it.
 const std::string& Utf8Text(std::size_t bytes);

@@ -1,7 +1,14 @@
 // Trimming beside Abseil, measured in pairs (Pair.h), on 256 Ki strings of
-// about 64 bytes with up to 8 blanks at either end (about 20 MiB). Only
+// about 64 bytes with up to 8 blanks at either end (about 20 MiB), and on
+// 256 Ki short strings of about 15 bytes with up to 3 (Inputs.h). Only
 // spaces and tabs stand at the ends, so both sides give the same strings
 // although Abseil also strips CR, LF, VT and FF.
+//
+// The long strings live on the heap: copied into Trim, each costs an
+// allocation, as Abseil's result does, and the two allocations hide most of
+// the rest. Moved in, Trim cuts the moved buffer and allocates nothing. The
+// short strings fit in a string's inline buffer: nothing is allocated on
+// either side, so the fixed cost of a call shows.
 #include "Inputs.h"
 #include "NStringTool.h"
 #include "Pair.h"
@@ -27,15 +34,33 @@ const List& Strings()
     return Bench::PaddedStrings(256 * 1024, 64);
 }
 
+const List& ShortStrings()
+{
+    return Bench::ShortPaddedStrings(256 * 1024);
+}
+
 // Each string of the caller's list turned into a new string without its
 // blanks; the caller's strings stay as they are.
 template <typename TrimOne>
-double EachCopied(TrimOne trimOne)
+double EachCopied(TrimOne trimOne, const List& strings = Strings())
 {
-    const List& strings = Strings();
     return Seconds([&] {
         for (const std::string& s : strings) {
             std::string trimmed = trimOne(s);
+            benchmark::DoNotOptimize(trimmed.data());
+        }
+    });
+}
+
+// Each string of a copy of the list (made untimed) handed to trimOne as an
+// rvalue, turned into a new string: Trim takes it over, Abseil reads it.
+template <typename TrimOne>
+double EachMovedIn(TrimOne trimOne, const List& strings)
+{
+    List list = strings;
+    return Seconds([&] {
+        for (std::string& s : list) {
+            std::string trimmed = trimOne(std::move(s));
             benchmark::DoNotOptimize(trimmed.data());
         }
     });
@@ -68,6 +93,38 @@ void TrimVsAbsl(benchmark::State& state)
     Bench::MeasurePair(
         state, [] { return EachCopied([](const std::string& s) { return NStringTool::Trim(s, kBlanks); }); },
         [] { return EachCopied(AbslCopy); });
+}
+
+std::string TrimMoved(std::string&& s)
+{
+    return NStringTool::Trim(std::move(s), kBlanks);
+}
+
+// Abseil's side of a moved-in pair: the same strings, read where they are.
+std::string AbslOfMoved(std::string&& s)
+{
+    return AbslCopy(s);
+}
+
+void TrimMovedVsAbsl(benchmark::State& state)
+{
+    Bench::MeasurePair(
+        state, [] { return EachMovedIn(TrimMoved, Strings()); }, [] { return EachMovedIn(AbslOfMoved, Strings()); });
+}
+
+void TrimShortVsAbsl(benchmark::State& state)
+{
+    Bench::MeasurePair(
+        state, [] { return EachMovedIn(TrimMoved, ShortStrings()); },
+        [] { return EachMovedIn(AbslOfMoved, ShortStrings()); });
+}
+
+void TrimShortCopiedVsAbsl(benchmark::State& state)
+{
+    Bench::MeasurePair(
+        state,
+        [] { return EachCopied([](const std::string& s) { return NStringTool::Trim(s, kBlanks); }, ShortStrings()); },
+        [] { return EachCopied(AbslCopy, ShortStrings()); });
 }
 
 void TrimValidVsAbsl(benchmark::State& state)
@@ -104,6 +161,9 @@ void TrimPairs(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(TrimVsAbsl)->Apply(TrimPairs);
+BENCHMARK(TrimMovedVsAbsl)->Apply(TrimPairs);
+BENCHMARK(TrimShortVsAbsl)->Apply(TrimPairs);
+BENCHMARK(TrimShortCopiedVsAbsl)->Apply(TrimPairs);
 BENCHMARK(TrimValidVsAbsl)->Apply(TrimPairs);
 BENCHMARK(TrimListVsAbsl)->Apply(TrimPairs);
 BENCHMARK(TrimValidListVsAbsl)->Apply(TrimPairs);

@@ -16,3 +16,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT    "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+
+# SSE2, as current MSVC targets x86 by default and as Windows 8 and later
+# require: the DLL ships the SSE2 paths of the string tools, the ones the
+# x86-64 fuzzers run. Tuned for today's processors, not for the Pentium 4.
+# Foreign callers (an installer built by MSVC) keep the stack 4-byte aligned
+# only; -mstackrealign, MinGW's default with SSE, realigns it where 16 bytes
+# are needed. Stated so that no other default can drop it.
+set(CMAKE_C_FLAGS_INIT   "-march=pentium4 -mtune=generic -mfpmath=sse -mstackrealign")
+set(CMAKE_CXX_FLAGS_INIT "-march=pentium4 -mtune=generic -mfpmath=sse -mstackrealign")

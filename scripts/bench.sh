@@ -128,6 +128,9 @@ rows.append(("Split plain cost per byte, highest / lowest of 16, 64, 256 MiB", s
 for mib in (16, 64, 256):
     rows.append((f"memchr + emplace_back loop, text moved in, cost per byte (ns), {mib} MiB", lambda m, mib=mib: m[f"LoopScaling/MiB:{mib}"]["ns_per_byte"], None, None))
 rows.append(("Trim / absl::StripAsciiWhitespace, blanks", ratio("TrimVsAbsl"), 1.0, "min"))
+rows.append(("Trim, string moved in / absl::StripAsciiWhitespace, 64 B", ratio("TrimMovedVsAbsl"), None, None))
+rows.append(("Trim, short string moved in / absl::StripAsciiWhitespace, about 15 B", ratio("TrimShortVsAbsl"), 1.0, "min"))
+rows.append(("Trim, short string copied / absl::StripAsciiWhitespace, about 15 B", ratio("TrimShortCopiedVsAbsl"), None, None))
 rows.append(("TrimValid (letters wanted) / absl::StripAsciiWhitespace", ratio("TrimValidVsAbsl"), 1.0, "min"))
 rows.append(("Trim, list form in place / absl::StripAsciiWhitespace in place", ratio("TrimListVsAbsl"), 1.0, "min"))
 rows.append(("TrimValid, list form in place / absl::StripAsciiWhitespace in place", ratio("TrimValidListVsAbsl"), 1.0, "min"))

@@ -2,7 +2,9 @@
 # Checks the built plug-in: its export table must be exactly AdvancedEntry at
 # ordinal 1 and EntryPoint0 at ordinal 2, undecorated; it may import (also
 # delay-load) only Windows' own DLLs, so that it loads on a clean machine; and
-# it may be at most 192 KB (196,608 bytes).
+# it may be at most 192 KB (196,608 bytes); and its code must hold SSE2 byte
+# compares (pcmpeqb, pmovmskb, psadbw: the SSE2 paths of the string tools that
+# the fuzzers run), not only their portable fallbacks.
 # Exports and imports come from llvm-readobj's structured listing
 # (--coff-exports --coff-imports): one "Export {" block per export with its
 # Ordinal and Name lines (no Name line for an export by ordinal only), one
@@ -11,6 +13,7 @@
 #   READOBJ=...           the llvm-readobj to use (default llvm-readobj-14, else llvm-readobj)
 #   DLL_MAX_BYTES=...     another size limit
 #   DLL_EXPORTS=...       other exports, "ORDINAL NAME" lines (the NSIS plug-in's)
+#   OBJDUMP=...           the llvm-objdump to use (default llvm-objdump-14, else llvm-objdump)
 set -euo pipefail
 dll=${1:?usage: check-dll.sh DLL}
 readobj=${READOBJ:-$(command -v llvm-readobj-14 || command -v llvm-readobj || echo llvm-readobj-14)}
@@ -44,6 +47,15 @@ elif [ -z "$bad" ]; then
   echo "imports: ok ($(tr '\n' ' ' <<<"$imports"))"
 else
   echo "imports: not a Windows system DLL: $(tr '\n' ' ' <<<"$bad")"
+  failed=1
+fi
+
+objdump=${OBJDUMP:-$(command -v llvm-objdump-14 || command -v llvm-objdump || echo llvm-objdump-14)}
+sse2=$("$objdump" -d "$dll" | grep -cE '\s(pcmpeqb|pmovmskb|psadbw)\s' || true)
+if [ "$sse2" -gt 0 ]; then
+  echo "sse2: ok ($sse2 SSE2 byte compares)"
+else
+  echo "sse2: no SSE2 byte compare in the code: built without SSE2?"
   failed=1
 fi
 

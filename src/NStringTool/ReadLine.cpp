@@ -26,10 +26,10 @@ void AppendWithoutCr(std::string& line, const char* from, const char* to)
     while (from != to) {
         const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(to - from));
         if (cr == nullptr) {
-            line.append(from, to);
+            line.append(from, static_cast<std::size_t>(to - from));
             return;
         }
-        line.append(from, static_cast<const char*>(cr));
+        line.append(from, static_cast<std::size_t>(static_cast<const char*>(cr) - from));
         from = static_cast<const char*>(cr) + 1;
     }
 }
@@ -66,9 +66,14 @@ int ReadLine(std::ifstream& stream, std::string* line)
 {
     line->clear();
     std::istream& in = stream;
-    const std::istream::sentry ok(in, true);
-    if (!ok)
-        return 1;
+    // The sentry's work, inline where it has none to do: a good stream that
+    // is tied to no output stream. Otherwise the sentry itself (it fails a
+    // stream that is not good, and flushes the tied stream).
+    if (!in.good() || in.tie() != nullptr) {
+        const std::istream::sentry ok(in, true);
+        if (!ok)
+            return 1;
+    }
     std::streambuf& buffer = *in.rdbuf();
     using Traits = std::streambuf::traits_type;
     std::ios_base::iostate state = std::ios_base::goodbit;

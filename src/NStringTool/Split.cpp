@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "Sse2.h"
 
 namespace NStringTool {
 namespace {
@@ -56,7 +54,7 @@ std::size_t CountByte(const char* data, std::size_t size, char c)
 {
     std::size_t total = 0;
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if NSTRINGTOOL_SSE2
     const __m128i wanted = _mm_set1_epi8(c);
     while (size - i >= 16) {
         std::size_t blocks = std::min<std::size_t>((size - i) / 16, 255);
@@ -136,7 +134,7 @@ void ForEachQuotedCut(const char* data, std::size_t size, char separator, char q
 // One bit per byte of data[0, 64): set where the byte equals `c`.
 std::uint64_t ByteMask(const char* data, char c)
 {
-#if defined(__SSE2__)
+#if NSTRINGTOOL_SSE2
     const __m128i wanted = _mm_set1_epi8(c);
     std::uint64_t mask = 0;
     for (int part = 0; part < 4; ++part) {

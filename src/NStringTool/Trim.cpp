@@ -4,16 +4,14 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "Sse2.h"
 
 namespace NStringTool {
 namespace {
 
 // The members of a NUL-terminated set as a table of 256 flags, for sets too
-// large for the compares of SmallSet: building it is a few wide stores and one store per
-// member, and each byte is then judged by one load.
+// large for SmallSet's compares: building it is a few wide stores and one
+// store per member, and each byte is then judged by one load.
 class ByteSet {
 public:
     explicit ByteSet(const char* set)
@@ -38,17 +36,29 @@ private:
     bool member_[256] = {};
 };
 
-// A set of one to four members, judged by four compares and no branch (the
-// members repeated to fill four places): no table to build, and with the
-// blanks at a text's ends in random order, no member guessed wrong.
+// The number of bytes of `set` before its NUL, or `limit` + 1 when there are
+// more: reads at most `limit` + 1 bytes, where strlen would read them all.
+std::size_t SetSize(const char* set, std::size_t limit)
+{
+    std::size_t size = 0;
+    while (size <= limit && set[size] != '\0')
+        ++size;
+    return size;
+}
+
+// A set of one to N members, judged by N compares and no branch (the members
+// repeated to fill N places): no table to build, and with the blanks at a
+// text's ends in random order, no member guessed wrong. N = 2 serves the
+// common sets of one or two bytes (the blanks) with half the compares.
+template <std::size_t N>
 class SmallSet {
 public:
-    static constexpr std::size_t kMaxMembers = 4;
+    static constexpr std::size_t kMaxMembers = N;
 
-    // `set` holds 1 to kMaxMembers members.
+    // `set` holds 1 to N members.
     explicit SmallSet(const char* set)
     {
-        for (std::size_t i = 0, from = 0; i < kMaxMembers; ++i, ++from) {
+        for (std::size_t i = 0, from = 0; i < N; ++i, ++from) {
             if (set[from] == '\0')
                 from = 0;
             member_[i] = set[from];
@@ -57,18 +67,20 @@ public:
 
     bool Has(char c) const
     {
-        return (c == member_[0]) | (c == member_[1]) | (c == member_[2]) | (c == member_[3]);
+        bool has = c == member_[0];
+        for (std::size_t i = 1; i < N; ++i)
+            has |= c == member_[i];
+        return has;
     }
 
     // Bit i set where data[i] is a member, for data[0, 16).
     unsigned Members16(const char* data) const
     {
-#if defined(__SSE2__)
+#if NSTRINGTOOL_SSE2
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-        __m128i hit = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(member_[0]));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(member_[1])));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(member_[2])));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(member_[3])));
+        __m128i hit = _mm_cmpeq_epi8(bytes, Repeated(member_[0]));
+        for (std::size_t i = 1; i < N; ++i)
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, Repeated(member_[i])));
         return static_cast<unsigned>(_mm_movemask_epi8(hit));
 #else
         unsigned bits = 0;
@@ -79,104 +91,162 @@ public:
     }
 
 private:
-    char member_[kMaxMembers];
+#if NSTRINGTOOL_SSE2
+    // The byte in all sixteen places: a multiply and one shuffle, where
+    // _mm_set1_epi8 takes three shuffles without SSSE3.
+    static __m128i Repeated(char c)
+    {
+        return _mm_set1_epi32(static_cast<int>(0x01010101u * static_cast<unsigned char>(c)));
+    }
+#endif
+
+    char member_[N];
 };
 
+using PairSet = SmallSet<2>;
+using QuadSet = SmallSet<4>;
+
 // The span [first, end) of data[0, size) from its first to its last byte for
-// which members.Has(byte) != strip; first == end when there is none.
+// which members.Has(byte) != strip (a stop); first == end when there is none.
 // 16 bytes at a time first (no branch per byte, and a text's ends rarely hold
-// 16 bytes to drop), then byte by byte.
+// 16 bytes to drop), then byte by byte. From the back the blocks end at `end`
+// and may reach before `first`: no byte before `first` is a stop, so the last
+// stop found is the same.
 struct Span {
     std::size_t first, end;
 };
 
 template <typename Set>
-Span FindSpan(const char* data, std::size_t size, const Set& members, bool strip)
+inline __attribute__((always_inline)) Span FindSpan(const char* data, std::size_t size, const Set& members, bool strip)
 {
+    const unsigned flip = strip ? 0xFFFFu : 0u;  // set bits: stops
     std::size_t first = 0;
-    std::size_t end = size;
-    const unsigned flip = strip ? 0xFFFFu : 0u;  // set bits: bytes that end the scan
-    for (; end - first >= 16; first += 16) {
+    for (; size - first >= 16; first += 16) {
         if (const unsigned stops = members.Members16(data + first) ^ flip) {
             first += static_cast<std::size_t>(__builtin_ctz(stops));
             break;
         }
     }
-    for (; end - first >= 16; end -= 16) {
-        if (const unsigned stops = members.Members16(data + end - 16) ^ flip) {
-            end = end - 16 + static_cast<std::size_t>(32 - __builtin_clz(stops));
-            break;
-        }
-    }
-    while (first < end && members.Has(data[first]) == strip)
+    while (first < size && members.Has(data[first]) == strip)
         ++first;
-    if (first == end)
+    if (first == size)
         return {0, 0};
+    std::size_t end = size;  // data[first] is a stop: neither loop passes it
+    for (; end >= 16; end -= 16) {
+        if (const unsigned stops = members.Members16(data + end - 16) ^ flip)
+            return {first, end - 16 + static_cast<std::size_t>(32 - __builtin_clz(stops))};
+    }
     while (members.Has(data[end - 1]) == strip)
         --end;
     return {first, end};
 }
 
-// Cuts `text` in place to its span (see FindSpan); empties it when there is
-// none. Nothing is copied except the kept bytes when leading ones go.
+// The span of FindSpan for a text of at most 16 bytes held in a buffer of
+// at least 16 (capacity and terminator; a short string's inline buffer is
+// one): both ends from one block of 16, the bytes beyond the text masked
+// off; no loop and no branch on the ends' lengths.
 template <typename Set>
-void KeepSpan(std::string& text, const Set& members, bool strip)
+inline __attribute__((always_inline)) Span SpanOf(const std::string& text, const Set& members, bool strip)
 {
-    char* const data = &text[0];
-    const Span span = FindSpan(data, text.size(), members, strip);
-    if (span.first != 0)
-        std::memmove(data, data + span.first, span.end - span.first);
-    text.resize(span.end - span.first);
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    if (size > 16 || text.capacity() < 15)
+        return FindSpan(data, size, members, strip);
+    const unsigned inText = (1u << size) - 1u;
+    const unsigned stops = (members.Members16(data) ^ (strip ? 0xFFFFu : 0u)) & inText;
+    if (stops == 0)
+        return {0, 0};
+    return {static_cast<std::size_t>(__builtin_ctz(stops)), static_cast<std::size_t>(32 - __builtin_clz(stops))};
 }
 
-// Calls keep(set) with the cheaper way of judging bytes for the set's size;
-// keep(nullptr) for the empty set, which strips nothing and wants nothing.
+// Cuts `text` in place to `span`. Nothing is copied except the kept bytes
+// when leading ones go.
+inline void CutTo(std::string& text, Span span)
+{
+    if (span.first != 0)
+        std::memmove(&text[0], text.data() + span.first, span.end - span.first);
+    text.erase(span.end - span.first);  // sets the length; no call, unlike resize
+}
+
+// Cuts `text` in place to its span; empties it when there is none.
+template <typename Set>
+inline __attribute__((always_inline)) void KeepSpan(std::string& text, const Set& members, bool strip)
+{
+    CutTo(text, SpanOf(text, members, strip));
+}
+
+// Calls keep(members) with the cheapest way of judging bytes for the set's
+// size; the set is not empty.
 template <typename Keep>
 void WithSet(const char* set, Keep keep)
 {
-    if (*set == '\0') {
-        keep(static_cast<const SmallSet*>(nullptr));
-        return;
-    }
-    const std::size_t size = std::strlen(set);
-    if (size <= SmallSet::kMaxMembers) {
-        const SmallSet members(set);
-        keep(&members);
-    } else {
-        const ByteSet members(set);
-        keep(&members);
-    }
+    const std::size_t size = SetSize(set, QuadSet::kMaxMembers);
+    if (size <= PairSet::kMaxMembers)
+        keep(PairSet(set));
+    else if (size <= QuadSet::kMaxMembers)
+        keep(QuadSet(set));
+    else
+        keep(ByteSet(set));
 }
 
-// KeepSpan over every string of [begin, end), the set read once.
+// KeepSpan over every string of [begin, end), the set read once. The empty
+// set strips nothing and wants nothing.
 void KeepSpans(std::string* begin, std::string* end, const char* set, bool strip)
 {
-    WithSet(set, [&](const auto* members) {
-        for (std::string* text = begin; text != end; ++text) {
-            if (members != nullptr)
-                KeepSpan(*text, *members, strip);
-            else if (!strip)
+    if (*set == '\0') {
+        if (!strip)
+            for (std::string* text = begin; text != end; ++text)
                 text->clear();
-        }
+        return;
+    }
+    WithSet(set, [&](const auto& members) {
+        for (std::string* text = begin; text != end; ++text)
+            KeepSpan(*text, members, strip);
     });
+}
+
+// The string forms. A span that fits a new string's inline buffer is copied
+// into one (no allocation, and no bytes moved within the text first); a
+// longer one is cut where it stands in the text, whose buffer leaves by a
+// move. A text that keeps nothing gives a new empty string, not the text's
+// buffer. The set is not empty.
+template <typename Set>
+inline __attribute__((always_inline)) std::string SpanString(std::string& text, const Set& members, bool strip)
+{
+    const Span span = SpanOf(text, members, strip);
+    const std::size_t kept = span.end - span.first;
+    if (kept <= std::string().capacity())
+        return std::string(text.data() + span.first, kept);
+    CutTo(text, span);
+    return std::move(text);
+}
+
+// Written out, not through WithSet: a short text's whole cut costs about as
+// much as the call and the captures of a lambda.
+inline __attribute__((always_inline)) std::string SpanString(std::string& text, const char* set, bool strip)
+{
+    const std::size_t size = SetSize(set, QuadSet::kMaxMembers);
+    if (size <= PairSet::kMaxMembers)
+        return SpanString(text, PairSet(set), strip);
+    if (size <= QuadSet::kMaxMembers)
+        return SpanString(text, QuadSet(set), strip);
+    return SpanString(text, ByteSet(set), strip);
 }
 
 }  // namespace
 
 std::string Trim(std::string text, const char* set)
 {
-    KeepSpans(&text, &text + 1, set, true);
-    if (text.empty())
-        return std::string();  // not the emptied text's buffer
-    return text;
+    if (*set == '\0')
+        return text;  // nothing to strip
+    return SpanString(text, set, true);
 }
 
 std::string TrimValid(std::string text, const char* set)
 {
-    KeepSpans(&text, &text + 1, set, false);
-    if (text.empty())
-        return std::string();  // not the emptied text's buffer
-    return text;
+    if (*set == '\0')
+        return std::string();  // nothing wanted
+    return SpanString(text, set, false);
 }
 
 // Each entry is cut where it stands (no copy), the set read once.
@@ -199,7 +269,7 @@ bool IsSpace(char c)
 
 std::string RemoveBlanks(const std::string& text)
 {
-    const Span span = FindSpan(text.data(), text.size(), SmallSet(" \t"), true);
+    const Span span = FindSpan(text.data(), text.size(), PairSet(" \t"), true);
     if (span.first == span.end)
         return text;  // empty, or blanks only: unchanged
     return std::string(text.data() + span.first, span.end - span.first);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,36 @@ TEST_F(ReadLineTest, ReadErrorLeavesTheStateAGetLoopLeaves)
     EXPECT_EQ(line, expected);
     EXPECT_EQ(ours.rdstate(), reference.rdstate()) << State(ours) << " vs " << State(reference);
     EXPECT_TRUE(ours.fail());
+}
+
+// Counts the flushes (sync calls) that reach it.
+class FlushCounter : public std::stringbuf {
+public:
+    int flushes = 0;
+
+protected:
+    int sync() override
+    {
+        ++flushes;
+        return std::stringbuf::sync();
+    }
+};
+
+TEST_F(ReadLineTest, FlushesATiedStreamAsGetDoes)
+{
+    FlushCounter counter;
+    std::ostream tied(&counter);
+    std::ifstream stream(Write("ab\r\ncd"), std::ios::binary);
+    stream.tie(&tied);
+    tied << "prompt";
+    std::string line;
+    NStringTool::ReadLine(stream, &line);
+    EXPECT_EQ(line, "ab");
+    EXPECT_EQ(counter.flushes, 1);
+    EXPECT_EQ(counter.str(), "prompt");
+    NStringTool::ReadLine(stream, &line);
+    EXPECT_EQ(line, "cd");
+    EXPECT_EQ(counter.flushes, 2);
 }
 
 TEST_F(ReadLineTest, StreamThatCannotDeliverEndsTheCallWithFailSet)

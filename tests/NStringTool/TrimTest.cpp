@@ -48,6 +48,49 @@ TEST(Trim, StripsSetBytesFromBothEndsOnly)
     }
 }
 
+// The span as find_first_not_of and find_last_not_of give it (or _of for the
+// wanted bytes), for every length of a text, of its ends and of the room
+// behind it: texts that fit a string's inline buffer, that fill it exactly,
+// that need one or two blocks of 16 from either end, and short texts in a
+// large heap buffer.
+TEST(Trim, AgreesWithFindFirstNotOfForEveryShapeOfText)
+{
+    for (std::size_t size = 0; size <= 40; ++size) {
+        for (std::size_t lead = 0; lead <= size; ++lead) {
+            for (std::size_t trail = 0; lead + trail <= size; ++trail) {
+                std::string text(size, 'q');
+                for (std::size_t i = 0; i < lead; ++i)
+                    text[i] = i % 2 ? ' ' : '\t';
+                for (std::size_t i = size - trail; i < size; ++i)
+                    text[i] = i % 3 ? '\t' : ' ';
+                if (size - lead - trail > 2)
+                    text[lead + 1] = ' ';  // a blank inside stays
+                for (const std::size_t room : {std::size_t{0}, std::size_t{64}}) {
+                    SCOPED_TRACE("size " + std::to_string(size) + " lead " + std::to_string(lead) + " trail " +
+                                 std::to_string(trail) + " room " + std::to_string(room));
+                    std::string held;
+                    held.reserve(size + room);
+                    held = text;
+                    const std::size_t first = text.find_first_not_of(" \t");
+                    const std::string stripped =
+                        first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+                    EXPECT_EQ(NStringTool::Trim(held, " \t"), stripped);
+                    EXPECT_EQ(NStringTool::Trim(std::move(held), "\t "), stripped);
+                    const std::size_t firstQ = text.find_first_of("qz");
+                    const std::string wanted =
+                        firstQ == std::string::npos ? "" : text.substr(firstQ, text.find_last_of("qz") - firstQ + 1);
+                    EXPECT_EQ(NStringTool::TrimValid(text, "qz"), wanted);
+                    std::vector<std::string> list(1);
+                    list[0].reserve(size + room);
+                    list[0] = text;
+                    NStringTool::Trim(list, " \t\v\f\r");  // five members: the table
+                    EXPECT_EQ(list[0], stripped);
+                }
+            }
+        }
+    }
+}
+
 TEST(TrimValid, KeepsTheSpanFromTheFirstToTheLastWantedByte)
 {
     const char* const digits = "0123456789";
