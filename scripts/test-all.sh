@@ -3,7 +3,8 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer), builds the benchmark
 # program (without running it), runs the fuzz targets for a bounded time
 # (ADVANCEDENTRYSILENT_FUZZ_SECONDS each, default 30, all at once), everything
-# built for Win32 under Wine, then the release: the libraries as an installed
+# built for Win32 under Wine (in a 32-bit prefix, then once more in a 64-bit
+# WOW64 prefix), then the release: the libraries as an installed
 # CMake package (native and Win32), the release package built twice and
 # compared byte for byte, the signing hook, and the NSIS example run silently
 # under Wine with the released DLL. Installs what is missing first.
@@ -14,7 +15,10 @@ bash scripts/install-deps.sh
 
 # A Wine test run that dies must not leave its wineserver behind.
 cleanup() {
-  if [ -x build/win32/wine-server.sh ]; then build/win32/wine-server.sh stop || true; fi
+  if [ -x build/win32/wine-server.sh ]; then
+    build/win32/wine-server.sh stop || true
+    ADVANCEDENTRYSILENT_WINEARCH=win64 build/win32/wine-server.sh stop || true
+  fi
 }
 trap cleanup EXIT
 
@@ -34,6 +38,8 @@ cmake --build --preset bench --target NStringToolBenchmark
 echo "=== fuzz"
 bash scripts/fuzz.sh "${ADVANCEDENTRYSILENT_FUZZ_SECONDS:-30}"
 run_preset win32
+echo "=== win32-wow64 (the same build in a 64-bit prefix)"
+ctest --preset win32-wow64
 echo "=== package"
 bash scripts/test-package.sh
 echo "=== release"

@@ -8,7 +8,7 @@
 # do not share one), runs the program as that user and removes the user again
 # at the end, also one that an interrupted run left. Run by anyone else, it runs
 # the program as the current user. Either way the program gets a prefix of its
-# own, BUILD_DIR/unprivileged/wineprefix (Wine refuses a prefix owned by
+# own, BUILD_DIR/unprivileged/wineprefix (unprivileged-win64 for a 64-bit one; Wine refuses a prefix owned by
 # another user), and a wineserver of its own, ended before the script ends,
 # and sees ADVANCEDENTRYSILENT_UNPRIVILEGED=1. Exits with the program's code.
 set -euo pipefail
@@ -20,7 +20,13 @@ fi
 build=$(cd "$1" && pwd)
 program=$2
 shift 2
-base=$build/unprivileged
+# A prefix of each architecture (ADVANCEDENTRYSILENT_WINEARCH, win32 when unset).
+arch=${ADVANCEDENTRYSILENT_WINEARCH:-win32}
+case "$arch" in
+  win32) base=$build/unprivileged ;;
+  win64) base=$build/unprivileged-win64 ;;
+  *) echo "$0: unknown prefix architecture '$arch'" >&2; exit 2 ;;
+esac
 
 # Reads and writes of /etc/passwd by useradd and userdel take a lock; other
 # build trees may hold it for a moment.
@@ -58,7 +64,7 @@ fi
 
 # The user's own environment only: its home, its prefix.
 "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$base/home" \
-  WINEPREFIX="$base/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' \
+  WINEPREFIX="$base/wineprefix" WINEARCH="$arch" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d' \
   ADVANCEDENTRYSILENT_UNPRIVILEGED=1 \
   bash -c '
     program=$1; shift
