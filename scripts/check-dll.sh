@@ -10,6 +10,7 @@
 # usage: check-dll.sh PATH/AdvancedEntrySilent.dll
 #   READOBJ=...           the llvm-readobj to use (default llvm-readobj-14, else llvm-readobj)
 #   DLL_MAX_BYTES=...     another size limit
+#   DLL_EXPORTS=...       other exports, "ORDINAL NAME" lines (for another DLL of the project)
 set -euo pipefail
 dll=${1:?usage: check-dll.sh DLL}
 readobj=${READOBJ:-$(command -v llvm-readobj-14 || command -v llvm-readobj || echo llvm-readobj-14)}
@@ -23,7 +24,7 @@ exports=$(awk '
   on && /^  Ordinal: / {ordinal = $2}
   on && /^  Name: / {name = $2}
   on && /^\}/ {print ordinal, name; on = 0}' <<<"$listing")
-expected_exports=$'1 AdvancedEntry\n2 EntryPoint0'
+expected_exports=${DLL_EXPORTS:-$'1 AdvancedEntry\n2 EntryPoint0'}
 if [ "$exports" = "$expected_exports" ]; then
   echo "exports: ok ($(tr '\n' ' ' <<<"$exports"))"
 else

@@ -37,6 +37,10 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench --target NStringToolBenchmark
 echo "=== fuzz"
 bash scripts/fuzz.sh "${ADVANCEDENTRYSILENT_FUZZ_SECONDS:-30}"
+# The 64-bit reader, which the win32 tests read with in the 64-bit prefix.
+echo "=== win64 (build only)"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64
 run_preset win32
 echo "=== win32-wow64 (the same build in a 64-bit prefix)"
 ctest --preset win32-wow64
