@@ -5,6 +5,7 @@
 #   AdvancedEntrySilent-<version>-win32/
 #     AdvancedEntrySilent.dll  installer-host.exe
 #     README.md  LICENSE  CHANGELOG.md  examples/...
+#     Reader/include/  Reader/lib/x86/  Reader/lib/x64/   (the reader library)
 #     SHA256SUMS               (every other file of the package)
 # It runs scripts/check-dll.sh (exports, imports, size) on the DLL it packs
 # and prints the checksums. The version is the one of project() in
@@ -72,6 +73,22 @@ mkdir -p "$package"
 cp "$work/build/bin/AdvancedEntrySilent.dll" "$work/build/bin/installer-host.exe" "$package/"
 cp "$work/src/README.md" "$work/src/LICENSE" "$work/src/CHANGELOG.md" "$package/"
 cp -R "$work/src/examples" "$package/examples"
+
+# The reader for applications: Reader\include, and the DLL with its import
+# library in Reader\lib\x86 (the build above) and Reader\lib\x64 (a 64-bit
+# build of the reader alone).
+cmake --build "$work/build" -j 8 --target Reader >/dev/null
+cmake -S "$work/src" -B "$work/build-x64" \
+  -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchain-x86_64-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DADVANCEDENTRYSILENT_BUILD_TESTS=OFF -DADVANCEDENTRYSILENT_WERROR=ON >/dev/null
+cmake --build "$work/build-x64" -j 8 --target Reader >/dev/null
+mkdir -p "$package/Reader/include" "$package/Reader/lib/x86" "$package/Reader/lib/x64"
+cp "$work/src/src/Reader/include/AdvancedEntrySilentReader.h" "$work/src/src/Reader/include/AdvancedEntrySilentReader.hpp" \
+  "$package/Reader/include/"
+for arch in x86:build x64:build-x64; do
+  cp "$work/${arch#*:}/bin/AdvancedEntrySilentReader.dll" \
+    "$work/${arch#*:}/src/Reader/libAdvancedEntrySilentReader.dll.a" "$package/Reader/lib/${arch%%:*}/"
+done
 
 if [ -n "${ADVANCEDENTRYSILENT_SIGN_CERT:-}" ] || [ -n "${ADVANCEDENTRYSILENT_SIGN_KEY:-}" ]; then
   : "${ADVANCEDENTRYSILENT_SIGN_CERT:?both ADVANCEDENTRYSILENT_SIGN_CERT and ADVANCEDENTRYSILENT_SIGN_KEY are needed}"

@@ -44,6 +44,21 @@ for file in AdvancedEntrySilent.dll installer-host.exe; do
   fi
 done
 
+echo "=== the reader (Reader/include, Reader/lib/x86, Reader/lib/x64)"
+reader_exports=$'1 AesrRegisteredDataFolder\n2 AesrAppDataFolder\n3 AesrIndexFilePath\n4 AesrReadIndexFile\n5 AesrIndexValue\n6 AesrStatusText'
+for file in include/AdvancedEntrySilentReader.h include/AdvancedEntrySilentReader.hpp \
+            lib/x86/libAdvancedEntrySilentReader.dll.a lib/x64/libAdvancedEntrySilentReader.dll.a; do
+  [ -f "$first/Reader/$file" ] || { echo "MISSING: Reader/$file"; failed=1; }
+done
+for arch in x86:i386 x64:i386:x86-64; do
+  dll=$first/Reader/lib/${arch%%:*}/AdvancedEntrySilentReader.dll
+  if ! objdump -f "$dll" 2>/dev/null | grep -q "architecture: ${arch#*:},"; then
+    echo "NOT a ${arch%%:*} DLL: $dll"; failed=1
+  fi
+  DLL_EXPORTS=$reader_exports DLL_MAX_BYTES=393216 bash scripts/check-dll.sh "$dll" || failed=1
+  cmp -s "$dll" "${dll/$first/$second}" || { echo "DIFFERENT: $dll in the second release"; failed=1; }
+done
+
 echo "=== signing hook"
 openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj "/CN=AdvancedEntrySilent throwaway test certificate" \
   -keyout "$temp/key.pem" -out "$temp/cert.pem" 2>/dev/null
