@@ -23,7 +23,9 @@ run_variant() {
   installer=$work/CourseReaderSetup.exe
   makensis -V2 -WX "${defines[@]}" -DPLUGIN_DLL="$dll" -DOUTFILE="$installer" examples/nsis/AdvancedEntrySilent.nsi
 
-  export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
+  # A 32-bit prefix: with wine64 installed, Wine's default for a new prefix is 64-bit, where the
+  # installer's files and the registry value would land elsewhere (Program Files (x86), Wow6432Node).
+  export WINEARCH=win32 WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
   stop() { wineserver -k </dev/null >/dev/null 2>&1 || true; }
   trap stop EXIT
   mkdir -p "$WINEPREFIX"
