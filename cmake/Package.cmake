@@ -1,19 +1,27 @@
 # `cmake --install` puts the reusable libraries where another CMake project
 # finds them with find_package(AdvancedEntrySilent): the headers in include/,
 # the static libraries in lib/, and a package configuration giving the
-# targets AdvancedEntrySilent::NStringTool (every platform) and
-# AdvancedEntrySilent::CRegistry2 (Windows).
+# targets AdvancedEntrySilent::NStringTool (every platform),
+# AdvancedEntrySilent::CRegistry2 (32-bit Windows) and
+# AdvancedEntrySilent::Reader (Windows, x86 or x64 as built: the DLL in bin/,
+# its import library in lib/).
 include(CMakePackageConfigHelpers)
 
 set(advancedentrysilent_libraries NStringTool)
 install(FILES src/NStringTool/NStringTool.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-if(WIN32)
+if(TARGET CRegistry2)
   list(APPEND advancedentrysilent_libraries CRegistry2)
   install(FILES src/CRegistry2/CRegistry2.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+endif()
+if(TARGET Reader)
+  list(APPEND advancedentrysilent_libraries Reader)
+  install(FILES src/Reader/include/AdvancedEntrySilentReader.h src/Reader/include/AdvancedEntrySilentReader.hpp
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 endif()
 
 install(TARGETS ${advancedentrysilent_libraries} EXPORT AdvancedEntrySilentTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 set(advancedentrysilent_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/AdvancedEntrySilent)

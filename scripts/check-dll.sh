@@ -12,8 +12,9 @@
 # usage: check-dll.sh PATH/AdvancedEntrySilent.dll
 #   READOBJ=...           the llvm-readobj to use (default llvm-readobj-14, else llvm-readobj)
 #   DLL_MAX_BYTES=...     another size limit
-#   DLL_EXPORTS=...       other exports, "ORDINAL NAME" lines (the NSIS plug-in's)
+#   DLL_EXPORTS=...       other exports, "ORDINAL NAME" lines (another DLL of the project)
 #   OBJDUMP=...           the llvm-objdump to use (default llvm-objdump-14, else llvm-objdump)
+#   DLL_SSE2=none         for a DLL that does not link the string tools (the reader)
 set -euo pipefail
 dll=${1:?usage: check-dll.sh DLL}
 readobj=${READOBJ:-$(command -v llvm-readobj-14 || command -v llvm-readobj || echo llvm-readobj-14)}
@@ -52,7 +53,9 @@ fi
 
 objdump=${OBJDUMP:-$(command -v llvm-objdump-14 || command -v llvm-objdump || echo llvm-objdump-14)}
 sse2=$("$objdump" -d "$dll" | grep -cE '\s(pcmpeqb|pmovmskb|psadbw)\s' || true)
-if [ "$sse2" -gt 0 ]; then
+if [ "${DLL_SSE2:-required}" = none ]; then
+  echo "sse2: not checked (a DLL without the string tools)"
+elif [ "$sse2" -gt 0 ]; then
   echo "sse2: ok ($sse2 SSE2 byte compares)"
 else
   echo "sse2: no SSE2 byte compare in the code: built without SSE2?"

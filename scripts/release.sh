@@ -10,6 +10,7 @@
 #     Include/                 AdvancedEntrySilent.nsh
 #     Examples/                the NSIS examples (examples/nsis/*.nsi)
 #     Docs/                    NSIS.md
+#     Reader/include/  Reader/lib/x86/  Reader/lib/x64/   the reader library for applications
 #     README.md  LICENSE  CHANGELOG.md
 #     SHA256SUMS               (every other file of the package)
 # The files and where they go are listed once, in the `put` lines below.
@@ -91,9 +92,25 @@ put Plugins/x86-unicode "$bin/nsis/x86-unicode/AdvancedEntrySilentNsis.dll"
 put Include "$work/src/src/NsisPlugin/AdvancedEntrySilent.nsh"
 put Examples "$work/src/examples/nsis/"*.nsi
 put Docs "$work/src/docs/NSIS.md"
-# The product DLL and the plug-in's two builds: what is signed and checked.
+# The product DLL, the stand-in, the plug-in's two builds and the reader's:
+# what is signed and checked.
 binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
-          Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll)
+          Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll
+          Reader/lib/x86/AdvancedEntrySilentReader.dll Reader/lib/x64/AdvancedEntrySilentReader.dll)
+
+# The reader for applications: Reader\include, and the DLL with its import
+# library in Reader\lib\x86 (the build above) and Reader\lib\x64 (a 64-bit
+# build of the reader alone).
+cmake --build "$work/build" -j 8 --target Reader >/dev/null
+cmake -S "$work/src" -B "$work/build-x64" \
+  -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchain-x86_64-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DADVANCEDENTRYSILENT_BUILD_TESTS=OFF -DADVANCEDENTRYSILENT_WERROR=ON >/dev/null
+cmake --build "$work/build-x64" -j 8 --target Reader >/dev/null
+put Reader/include "$work/src/src/Reader/include/AdvancedEntrySilentReader.h" \
+  "$work/src/src/Reader/include/AdvancedEntrySilentReader.hpp"
+put Reader/lib/x86 "$bin/AdvancedEntrySilentReader.dll" "$work/build/src/Reader/libAdvancedEntrySilentReader.dll.a"
+put Reader/lib/x64 "$work/build-x64/bin/AdvancedEntrySilentReader.dll" \
+  "$work/build-x64/src/Reader/libAdvancedEntrySilentReader.dll.a"
 
 if [ -n "${ADVANCEDENTRYSILENT_SIGN_CERT:-}" ] || [ -n "${ADVANCEDENTRYSILENT_SIGN_KEY:-}" ]; then
   : "${ADVANCEDENTRYSILENT_SIGN_CERT:?both ADVANCEDENTRYSILENT_SIGN_CERT and ADVANCEDENTRYSILENT_SIGN_KEY are needed}"

@@ -3,7 +3,8 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer), builds the benchmark
 # program (without running it), runs the fuzz targets for a bounded time
 # (ADVANCEDENTRYSILENT_FUZZ_SECONDS each, default 30, all at once), everything
-# built for Win32 under Wine, then the release: the libraries as an installed
+# built for Win32 under Wine (in a 32-bit prefix, then once more in a 64-bit
+# WOW64 prefix), then the release: the libraries as an installed
 # CMake package (native and Win32), the release package built twice and
 # compared byte for byte, the signing hook, and NSIS installers built from the
 # released package and run silently under Wine (32-bit and 64-bit prefixes).
@@ -20,7 +21,10 @@ export WINEARCH="${WINEARCH:-win32}"
 # A Wine test run that dies must not leave its wineserver behind; one that a
 # concurrent ctest of build/win32 still uses stays (wine-server.sh counts users).
 cleanup() {
-  if [ -x build/win32/wine-server.sh ]; then build/win32/wine-server.sh stop || true; fi
+  if [ -x build/win32/wine-server.sh ]; then
+    build/win32/wine-server.sh stop || true
+    ADVANCEDENTRYSILENT_WINEARCH=win64 build/win32/wine-server.sh stop || true
+  fi
 }
 trap cleanup EXIT
 
@@ -39,7 +43,13 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench --target NStringToolBenchmark
 echo "=== fuzz"
 bash scripts/fuzz.sh "${ADVANCEDENTRYSILENT_FUZZ_SECONDS:-30}"
+# The 64-bit reader, which the win32 tests read with in the 64-bit prefix.
+echo "=== win64 (build only)"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64
 run_preset win32
+echo "=== win32-wow64 (the same build in a 64-bit prefix)"
+ctest --preset win32-wow64
 echo "=== package"
 bash scripts/test-package.sh
 echo "=== release"

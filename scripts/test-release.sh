@@ -24,14 +24,18 @@ sleep 1  # another second: a time stamp in any file would now differ
 bash scripts/release.sh --build-dir "$temp/second" --dist-dir "$temp/second-dist" >/dev/null
 second=$temp/second/package/$name
 
-# The product DLL, the stand-in and the NSIS plug-in's two builds.
+# The product DLL, the stand-in, the NSIS plug-in's two builds and the reader's.
 binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
-          Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll)
+          Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll
+          Reader/lib/x86/AdvancedEntrySilentReader.dll Reader/lib/x64/AdvancedEntrySilentReader.dll)
 
 failed=0
 echo "=== layout"
 expected_files=$(printf '%s\n' CHANGELOG.md LICENSE README.md SHA256SUMS "${binaries[@]}" \
-  Include/AdvancedEntrySilent.nsh Docs/NSIS.md $(cd examples/nsis && ls *.nsi | sed 's|^|Examples/|') | sort)
+  Include/AdvancedEntrySilent.nsh Docs/NSIS.md \
+  Reader/include/AdvancedEntrySilentReader.h Reader/include/AdvancedEntrySilentReader.hpp \
+  Reader/lib/x86/libAdvancedEntrySilentReader.dll.a Reader/lib/x64/libAdvancedEntrySilentReader.dll.a \
+  $(cd examples/nsis && ls *.nsi | sed 's|^|Examples/|') | sort)
 zipped_files=$(python3 -c 'import sys, zipfile; print("\n".join(n.split("/", 1)[1] for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/")))' "$zip" | sort)
 if [ "$zipped_files" = "$expected_files" ]; then
   echo "the zip holds: $(tr '\n' ' ' <<<"$zipped_files")"
@@ -63,6 +67,21 @@ for file in "${binaries[@]}"; do
   else
     echo "SIGNED without a certificate: $file"; failed=1
   fi
+done
+
+echo "=== the reader (Reader/include, Reader/lib/x86, Reader/lib/x64)"
+reader_exports=$'1 AesrRegisteredDataFolder\n2 AesrAppDataFolder\n3 AesrIndexFilePath\n4 AesrReadIndexFile\n5 AesrIndexValue\n6 AesrStatusText'
+for file in include/AdvancedEntrySilentReader.h include/AdvancedEntrySilentReader.hpp \
+            lib/x86/libAdvancedEntrySilentReader.dll.a lib/x64/libAdvancedEntrySilentReader.dll.a; do
+  [ -f "$first/Reader/$file" ] || { echo "MISSING: Reader/$file"; failed=1; }
+done
+for arch in x86:i386 x64:i386:x86-64; do
+  dll=$first/Reader/lib/${arch%%:*}/AdvancedEntrySilentReader.dll
+  if ! objdump -f "$dll" 2>/dev/null | grep -q "architecture: ${arch#*:},"; then
+    echo "NOT a ${arch%%:*} DLL: $dll"; failed=1
+  fi
+  DLL_EXPORTS=$reader_exports DLL_MAX_BYTES=393216 DLL_SSE2=none bash scripts/check-dll.sh "$dll" || failed=1
+  cmp -s "$dll" "${dll/$first/$second}" || { echo "DIFFERENT: $dll in the second release"; failed=1; }
 done
 
 echo "=== signing hook"

@@ -269,6 +269,31 @@ TEST_P(EntryPoint0Test, StoresNothingInTheRealRegistryWhenTheFolderQueryFails)
 INSTANTIATE_TEST_SUITE_P(Exports, EntryPoint0Test, ::testing::ValuesIn(kExports),
                          [](const ::testing::TestParamInfo<ExportCase>& param) { return std::string(param.param.label); });
 
+// Where the 32-bit plug-in's value is in the machine's registry. In a 32-bit
+// prefix there is one view, and the value is at SOFTWARE\Varnholt\Quenby.
+// In a 64-bit (WOW64) prefix the 32-bit process's SOFTWARE\Varnholt\Quenby
+// is redirected: as the 64-bit view sees it, the value is under
+// SOFTWARE\Wow6432Node\Varnholt\Quenby only, and the 64-bit view's own
+// SOFTWARE\Varnholt does not exist. A 64-bit application must therefore
+// ask for the 32-bit view (KEY_WOW64_32KEY) to find it.
+void ExpectWhereTheValueLands(const std::string& folder)
+{
+    const std::string expected = InstallerHost::Visible(folder + '\0');
+    const std::optional<RawValue> in32 = ReadRawValue(HKEY_LOCAL_MACHINE, kKey, kValue, KEY_WOW64_32KEY);
+    ASSERT_TRUE(in32) << "no " << kValue << " in the 32-bit view";
+    EXPECT_EQ(InstallerHost::Visible(in32->bytes), expected);
+    if (!TestSupport::RunsUnderWow64()) {
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Varnholt"));
+        return;
+    }
+    const std::optional<RawValue> redirected =
+        ReadRawValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Wow6432Node\\Varnholt\\Quenby", kValue, KEY_WOW64_64KEY);
+    ASSERT_TRUE(redirected) << "no " << kValue << " under HKLM\\SOFTWARE\\Wow6432Node\\Varnholt\\Quenby (64-bit view)";
+    EXPECT_EQ(InstallerHost::Visible(redirected->bytes), expected);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt", KEY_WOW64_64KEY))
+        << "the 64-bit view has a SOFTWARE\\Varnholt of its own";
+}
+
 // The installer stand-in, a process of its own, writes the prefix's real
 // HKLM; its report and the registry must agree.
 TEST(EntryPoint0ThroughTheInstallerStandIn, WritesTheRealLocalMachineKey)
@@ -292,6 +317,7 @@ TEST(EntryPoint0ThroughTheInstallerStandIn, WritesTheRealLocalMachineKey)
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->type, static_cast<DWORD>(REG_SZ));
         EXPECT_EQ(InstallerHost::Visible(stored->bytes), InstallerHost::Visible(*folder + '\0'));
+        ExpectWhereTheValueLands(*folder);
     }
 }
 

@@ -136,10 +136,10 @@ void SetRawValue(HKEY root, const std::string& subPath, const std::string& name,
     ASSERT_EQ(result, ERROR_SUCCESS) << "storing " << subPath << " " << name;
 }
 
-std::optional<RawValue> ReadRawValue(HKEY root, const std::string& subPath, const std::string& name)
+std::optional<RawValue> ReadRawValue(HKEY root, const std::string& subPath, const std::string& name, REGSAM view)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, subPath.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, subPath.c_str(), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
         return std::nullopt;
     RawValue value;
     DWORD size = 0;
@@ -156,10 +156,10 @@ std::optional<RawValue> ReadRawValue(HKEY root, const std::string& subPath, cons
     return value;
 }
 
-bool KeyExists(HKEY root, const std::string& subPath)
+bool KeyExists(HKEY root, const std::string& subPath, REGSAM view)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, subPath.c_str(), 0, READ_CONTROL, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, subPath.c_str(), 0, READ_CONTROL | view, &key) != ERROR_SUCCESS)
         return false;
     RegCloseKey(key);
     return true;
@@ -241,6 +241,12 @@ std::string Hex(unsigned long value)
     char text[16];
     std::snprintf(text, sizeof text, "0x%08lx", value);
     return text;
+}
+
+bool RunsUnderWow64()
+{
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
 }  // namespace TestSupport

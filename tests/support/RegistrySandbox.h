@@ -49,9 +49,14 @@ struct RawValue {
 // Stores `bytes` under root\subPath, which must exist (cbData = bytes.size()).
 void SetRawValue(HKEY root, const std::string& subPath, const std::string& name, DWORD type,
                  const std::string& bytes);
-// The stored value, or nullopt when the key or the value is missing.
-std::optional<RawValue> ReadRawValue(HKEY root, const std::string& subPath, const std::string& name);
-bool KeyExists(HKEY root, const std::string& subPath);
+// The stored value, or nullopt when the key or the value is missing. `view`
+// is 0 (the process's own registry view), KEY_WOW64_32KEY or KEY_WOW64_64KEY.
+std::optional<RawValue> ReadRawValue(HKEY root, const std::string& subPath, const std::string& name,
+                                     REGSAM view = 0);
+bool KeyExists(HKEY root, const std::string& subPath, REGSAM view = 0);
+// True for a 32-bit process on 64-bit Windows (a WOW64 Wine prefix): the
+// registry then has a 64-bit view beside the process's own 32-bit one.
+bool RunsUnderWow64();
 // Subkey and value names in the registry's index order, read with room for
 // the longest names the registry allows.
 std::vector<std::string> RawSubKeys(HKEY root, const std::string& subPath);

@@ -1,0 +1,298 @@
+// The C interface of AdvancedEntrySilentReader.dll. Each export converts its
+// arguments, calls the plug-in's own rules and readers, and catches
+// everything before it returns.
+#include "AdvancedEntrySilentReader.h"
+
+#include "AppName.h"
+#include "CodePage.h"
+#include "CommonDocuments.h"
+#include "DataFolder.h"
+#include "IndexFile.h"
+#include "ScopedHandle.h"
+
+#include <windows.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+using AdvancedEntrySilent::WideText;
+
+constexpr const wchar_t* kKey = L"SOFTWARE\\Varnholt\\Quenby";
+constexpr const wchar_t* kValue = L"DataFolder";
+constexpr int kOpenTries = 20;   // a sharing violation: tried again ...
+constexpr DWORD kOpenPauseMs = 50;  // ... this far apart, about a second in all
+
+template <class Work>
+int Guarded(Work work) noexcept
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return AESR_OUT_OF_MEMORY;
+    } catch (...) {
+        return AESR_SYSTEM_ERROR;
+    }
+}
+
+// Copies `text` and a NUL into the caller's buffer of `*size` units.
+template <class CharT>
+int Give(const CharT* text, size_t length, CharT* buffer, size_t* size)
+{
+    if (*size < length + 1) {
+        *size = length + 1;
+        return AESR_BUFFER_TOO_SMALL;
+    }
+    for (size_t i = 0; i < length; ++i)
+        buffer[i] = text[i];
+    buffer[length] = CharT();
+    *size = length + 1;
+    return AESR_OK;
+}
+
+int FromWin32(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return AESR_NOT_FOUND;
+    case ERROR_ACCESS_DENIED: return AESR_ACCESS_DENIED;
+    case ERROR_SHARING_VIOLATION: return AESR_FILE_HELD;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return AESR_OUT_OF_MEMORY;
+    default: return AESR_SYSTEM_ERROR;
+    }
+}
+
+class ScopedKey {
+public:
+    ~ScopedKey()
+    {
+        if (key_)
+            RegCloseKey(key_);
+    }
+    HKEY* Out() { return &key_; }
+    HKEY Get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+int RegisteredFolder(WideText& folder)
+{
+    ScopedKey key;
+    LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, key.Out());
+    if (result != ERROR_SUCCESS)
+        return FromWin32(static_cast<DWORD>(result));
+    std::vector<BYTE> data(MAX_PATH * sizeof(wchar_t));
+    DWORD type = REG_NONE;
+    DWORD bytes = 0;
+    // The value may grow between the two calls: ask again with its new size.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        bytes = static_cast<DWORD>(data.size());
+        result = RegQueryValueExW(key.Get(), kValue, nullptr, &type, data.data(), &bytes);
+        if (result != ERROR_MORE_DATA)
+            break;
+        data.resize(static_cast<size_t>(bytes) + sizeof(wchar_t));
+    }
+    if (result != ERROR_SUCCESS)
+        return FromWin32(static_cast<DWORD>(result));
+    if (type != REG_SZ)
+        return AESR_WRONG_TYPE;
+    // The text up to its first NUL; a value stored without one ends with its data.
+    const wchar_t* text = reinterpret_cast<const wchar_t*>(data.data());
+    size_t length = 0;
+    while (length < bytes / sizeof(wchar_t) && text[length] != L'\0')
+        ++length;
+    folder.assign(text, length);
+    return AESR_OK;
+}
+
+int AppFolder(const wchar_t* appName, WideText& folder)
+{
+    const WideText name(appName);
+    if (AdvancedEntrySilent::CheckAppName(name) != AdvancedEntrySilent::NameRule::Kept)
+        return AESR_NAME_REFUSED;
+    // The plug-in gets the name in the ANSI code page: a name without an
+    // exact spelling there is never one of its folders.
+    if (!AdvancedEntrySilent::AnsiFromWide(name))
+        return AESR_NOT_TEXT;
+    AdvancedEntrySilent::Folder documents;
+    AdvancedEntrySilent::Outcome failure = AdvancedEntrySilent::Outcome::NoDocumentsFolder;
+    if (!AdvancedEntrySilent::CommonDocumentsFolder(nullptr, documents, failure))
+        return failure == AdvancedEntrySilent::Outcome::DocumentsNotSpelled ? AESR_NOT_TEXT
+                                                                           : AESR_NO_DOCUMENTS_FOLDER;
+    folder = AdvancedEntrySilent::JoinPath(documents.Wide, name);
+    return AESR_OK;
+}
+
+// A full path that the plain API could not open (MAX_PATH or longer) in its
+// extended-length form; any other path as it is.
+WideText Openable(const wchar_t* path)
+{
+    const WideText text(path);
+    const bool drive = text.size() >= 3 && text[1] == L':' && text[2] == L'\\';
+    const bool unc = text.compare(0, 2, L"\\\\") == 0;
+    if (text.size() >= MAX_PATH && (drive || unc))
+        return AdvancedEntrySilent::ExtendedPath(text);
+    return text;
+}
+
+int ReadWhole(const wchar_t* path, std::string& bytes)
+{
+    const WideText openable = Openable(path);
+    AdvancedEntrySilent::ScopedHandle file;
+    for (int attempt = 1;; ++attempt) {
+        file.Reset(CreateFileW(openable.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.Valid())
+            break;
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION || attempt == kOpenTries)
+            return FromWin32(error);
+        Sleep(kOpenPauseMs);
+    }
+    // One read of one byte more than the limit: a disk file gives everything
+    // up to its end at once, and a larger file shows by that byte. The
+    // handle is closed at once: while it is open, an installer's replace of
+    // the file (a rename over it) fails and must be tried again.
+    std::string read(AdvancedEntrySilent::kMaxIndexFileBytes + 1, '\0');
+    size_t total = 0;
+    while (total < read.size()) {
+        const DWORD wanted = static_cast<DWORD>(read.size() - total);
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), &read[total], wanted, &got, nullptr))
+            return FromWin32(GetLastError());
+        total += got;
+        if (got < wanted)
+            break;
+    }
+    file.Close();
+    if (total > AdvancedEntrySilent::kMaxIndexFileBytes)
+        return AESR_FILE_TOO_LARGE;
+    read.resize(total);
+    bytes = std::move(read);
+    return AESR_OK;
+}
+
+int FromParse(AdvancedEntrySilent::IndexFileError error)
+{
+    switch (error) {
+    case AdvancedEntrySilent::IndexFileError::None: return AESR_OK;
+    case AdvancedEntrySilent::IndexFileError::TooLarge: return AESR_FILE_TOO_LARGE;
+    case AdvancedEntrySilent::IndexFileError::NoLineEnd: return AESR_NO_LINE_END;
+    }
+    return AESR_SYSTEM_ERROR;
+}
+
+}  // namespace
+
+extern "C" {
+
+int __cdecl AesrRegisteredDataFolder(wchar_t* buffer, size_t* size)
+{
+    if (!buffer || !size)
+        return AESR_INVALID_ARGUMENT;
+    return Guarded([&]() -> int {
+        WideText folder;
+        const int status = RegisteredFolder(folder);
+        return status == AESR_OK ? Give(folder.c_str(), folder.size(), buffer, size) : status;
+    });
+}
+
+int __cdecl AesrAppDataFolder(const wchar_t* appName, wchar_t* buffer, size_t* size)
+{
+    if (!appName || !buffer || !size)
+        return AESR_INVALID_ARGUMENT;
+    return Guarded([&]() -> int {
+        WideText folder;
+        const int status = AppFolder(appName, folder);
+        return status == AESR_OK ? Give(folder.c_str(), folder.size(), buffer, size) : status;
+    });
+}
+
+int __cdecl AesrIndexFilePath(const wchar_t* appName, wchar_t* buffer, size_t* size)
+{
+    if (!appName || !buffer || !size)
+        return AESR_INVALID_ARGUMENT;
+    return Guarded([&]() -> int {
+        WideText folder;
+        const int status = AppFolder(appName, folder);
+        if (status != AESR_OK)
+            return status;
+        const WideText file = AdvancedEntrySilent::JoinPath(folder, L"index.dat");
+        return Give(file.c_str(), file.size(), buffer, size);
+    });
+}
+
+int __cdecl AesrReadIndexFile(const wchar_t* path, char* bytes, size_t* size)
+{
+    if (!path || !bytes || !size)
+        return AESR_INVALID_ARGUMENT;
+    return Guarded([&]() -> int {
+        std::string file;
+        int status = ReadWhole(path, file);
+        if (status != AESR_OK)
+            return status;
+        AdvancedEntrySilent::IndexFileValues values;
+        status = FromParse(AdvancedEntrySilent::ParseIndexFile(file, values));
+        if (status != AESR_OK)
+            return status;
+        if (*size < file.size()) {
+            *size = file.size();
+            return AESR_BUFFER_TOO_SMALL;
+        }
+        file.copy(bytes, file.size());
+        *size = file.size();
+        return AESR_OK;
+    });
+}
+
+int __cdecl AesrIndexValue(const char* bytes, size_t length, int key, int form, void* buffer, size_t* size)
+{
+    if ((!bytes && length > 0) || !buffer || !size)
+        return AESR_INVALID_ARGUMENT;
+    if ((key != AESR_CLIENTMODE && key != AESR_MATERIALPATH) || (form != AESR_RAW && form != AESR_TEXT && form != AESR_PATH))
+        return AESR_INVALID_ARGUMENT;
+    return Guarded([&]() -> int {
+        AdvancedEntrySilent::IndexFileValues values;
+        const int status = FromParse(AdvancedEntrySilent::ParseIndexFile(std::string_view(bytes, length), values));
+        if (status != AESR_OK)
+            return status;
+        const std::optional<std::string>& value = key == AESR_CLIENTMODE ? values.ClientMode : values.MaterialPath;
+        if (!value)
+            return AESR_NOT_FOUND;
+        if (form == AESR_RAW)
+            return Give(value->data(), value->size(), static_cast<char*>(buffer), size);
+        const std::string_view chosen =
+            form == AESR_PATH ? AdvancedEntrySilent::WithoutSurroundingQuotes(*value) : std::string_view(*value);
+        const std::optional<WideText> text = AdvancedEntrySilent::WideFromAnsi(std::string(chosen));
+        if (!text)
+            return AESR_NOT_TEXT;
+        return Give(text->c_str(), text->size(), static_cast<wchar_t*>(buffer), size);
+    });
+}
+
+const char* __cdecl AesrStatusText(int status)
+{
+    switch (status) {
+    case AESR_OK: return "ok";
+    case AESR_NOT_FOUND: return "not found";
+    case AESR_BUFFER_TOO_SMALL: return "buffer too small";
+    case AESR_INVALID_ARGUMENT: return "invalid argument";
+    case AESR_NAME_REFUSED: return "application name refused";
+    case AESR_NO_DOCUMENTS_FOLDER: return "no common documents folder";
+    case AESR_NOT_TEXT: return "not text of the ANSI code page";
+    case AESR_WRONG_TYPE: return "DataFolder is not a string value";
+    case AESR_FILE_TOO_LARGE: return "index.dat is larger than 64 KiB";
+    case AESR_NO_LINE_END: return "index.dat does not end with a line end (CR LF)";
+    case AESR_FILE_HELD: return "index.dat is held by another program";
+    case AESR_ACCESS_DENIED: return "access denied";
+    case AESR_OUT_OF_MEMORY: return "out of memory";
+    case AESR_SYSTEM_ERROR: return "system error";
+    default: return "unknown status";
+    }
+}
+
+}  // extern "C"
