@@ -52,22 +52,6 @@ bool SamePath(const WideText& a, const WideText& b)
 
 }  // namespace
 
-WideText JoinPath(const WideText& folder, const WideText& name)
-{
-    if (!folder.empty() && folder.back() == L'\\')
-        return folder + name;
-    return folder + L'\\' + name;
-}
-
-WideText ExtendedPath(const WideText& path)
-{
-    if (path.compare(0, 4, L"\\\\?\\") == 0)
-        return path;
-    if (path.compare(0, 2, L"\\\\") == 0)
-        return L"\\\\?\\UNC\\" + path.substr(2);
-    return L"\\\\?\\" + path;
-}
-
 bool OpenPlainDataFolder(const WideText& documents, const WideText& appName, ScopedHandle& held,
                          Outcome& failure)
 {
@@ -84,10 +68,16 @@ bool OpenPlainDataFolder(const WideText& documents, const WideText& appName, Sco
         expected = *rootPath + L'\\' + appName;
     }
 
-    ScopedHandle folder(OpenFolder(JoinPath(documents, appName), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE));
+    const WideText path = JoinPath(documents, appName);
+    const DWORD listing = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    ScopedHandle folder(OpenFolder(path, listing | FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    DWORD error = folder.Valid() ? ERROR_SUCCESS : GetLastError();
+    if (error == ERROR_ACCESS_DENIED) {
+        // Creating the file will then fail and say so.
+        folder.Reset(OpenFolder(path, listing, FILE_SHARE_READ | FILE_SHARE_WRITE));
+        error = folder.Valid() ? ERROR_SUCCESS : GetLastError();
+    }
     if (!folder.Valid()) {
-        const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             failure = Outcome::DataFolderMissing;
         else if (error == ERROR_DIRECTORY)
