@@ -13,6 +13,8 @@ using NtCreateFileFn = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES
 using NtSetInformationFileFn = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
 using RtlNtStatusToDosErrorFn = ULONG(NTAPI*)(NTSTATUS);
 
+// Looked up on every call: a function-local static would need the C++
+// runtime's guard, whose lock is a handle that outlives the module.
 template <typename Fn>
 Fn NtdllFunction(const char* name)
 {
@@ -26,7 +28,7 @@ DWORD ErrorFromStatus(NTSTATUS status)
 {
     if (NT_SUCCESS(status))
         return ERROR_SUCCESS;
-    static const RtlNtStatusToDosErrorFn toError = NtdllFunction<RtlNtStatusToDosErrorFn>("RtlNtStatusToDosError");
+    const RtlNtStatusToDosErrorFn toError = NtdllFunction<RtlNtStatusToDosErrorFn>("RtlNtStatusToDosError");
     if (!toError)
         return ERROR_GEN_FAILURE;
     const ULONG error = toError(status);
@@ -49,7 +51,7 @@ bool CountedName(const WideText& name, UNICODE_STRING& counted)
 DWORD OpenInFolder(HANDLE folder, const WideText& name, ACCESS_MASK access, ULONG attributes, ULONG share,
                    ULONG disposition, ULONG options, HANDLE& file)
 {
-    static const NtCreateFileFn create = NtdllFunction<NtCreateFileFn>("NtCreateFile");
+    const NtCreateFileFn create = NtdllFunction<NtCreateFileFn>("NtCreateFile");
     if (!create)
         return ERROR_PROC_NOT_FOUND;
     UNICODE_STRING counted;
@@ -73,8 +75,7 @@ DWORD OpenInFolder(HANDLE folder, const WideText& name, ACCESS_MASK access, ULON
 
 DWORD RenameInFolder(HANDLE file, HANDLE folder, const WideText& name)
 {
-    static const NtSetInformationFileFn setInformation =
-        NtdllFunction<NtSetInformationFileFn>("NtSetInformationFile");
+    const NtSetInformationFileFn setInformation = NtdllFunction<NtSetInformationFileFn>("NtSetInformationFile");
     if (!setInformation)
         return ERROR_PROC_NOT_FOUND;
     UNICODE_STRING counted;
