@@ -77,7 +77,8 @@ bool SameName(const wchar_t* a, std::size_t aLength, const WideText& b)
 // Whether `parent`, read through its handle, lists `name` as a folder that
 // is no link or mount point and is the very folder `child` holds (the same
 // file ID). A name that led elsewhere when `child` was opened, or was
-// swapped since, fails.
+// swapped since, fails. A file system that lists no file IDs (0, as some
+// network redirectors give) is judged by the attributes alone.
 bool IsPlainEntry(HANDLE parent, const WideText& name, HANDLE child)
 {
     BY_HANDLE_FILE_INFORMATION information;
@@ -93,8 +94,9 @@ bool IsPlainEntry(HANDLE parent, const WideText& name, HANDLE child)
             const FILE_ID_BOTH_DIR_INFO* const info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(entry);
             if (SameName(info->FileName, info->FileNameLength / sizeof(wchar_t), name)) {
                 const DWORD attributes = info->FileAttributes;
+                const ULONGLONG listed = static_cast<ULONGLONG>(info->FileId.QuadPart);
                 return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
-                       static_cast<ULONGLONG>(info->FileId.QuadPart) == id;
+                       (listed == id || listed == 0);
             }
             if (info->NextEntryOffset == 0)
                 break;

@@ -114,8 +114,8 @@ TEST_F(NameFlip, EverythingHandedAndWrittenComesFromTheCheckedCopy)
             << entry.second << " calls handed a folder whose name the check refuses";
         EXPECT_EQ(entry.first, Kept());
     }
-    std::cout << calls << " calls, " << flips << " flips of the name, " << handed << " handed " << Kept() << ", "
-              << calls - handed << " refused\n";
+    std::cout << calls << " calls, " << flips << " flips of the name, " << g_handed[Kept()] << " handed " << Kept()
+              << ", " << handed - g_handed[Kept()] << " handed another folder, " << calls - handed << " refused\n";
     EXPECT_GT(handed, 0) << "the kept name never came through";
     EXPECT_EQ(TestSupport::ListTree(TestSupport::Widen(kOutside)), TestSupport::Tree()) << "written outside";
     EXPECT_EQ(TestSupport::ReadFileBytes(TestSupport::Widen(Kept() + "\\index.dat")),
