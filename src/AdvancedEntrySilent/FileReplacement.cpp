@@ -73,7 +73,6 @@ bool HeldByAnother(DWORD error)
 // What the file being replaced is, read through a handle of its own in the
 // held folder.
 struct Existing {
-    bool Present = false;
     DWORD Attributes = 0;
     std::vector<unsigned char> Security;  // its DACL, self-relative; empty when unreadable
 };
@@ -117,7 +116,6 @@ bool Inspect(HANDLE folder, const WideText& name, Existing& existing, Outcome& f
         failure = Outcome::FileReadOnly;
         return false;
     }
-    existing.Present = true;
     existing.Attributes = information.dwFileAttributes & kKeptAttributes;
     existing.Security = DaclOf(file.Get());
     return true;

@@ -25,7 +25,9 @@ using FlushFunction = BOOL(WINAPI*)(HANDLE);
 //  - a new temporary file "<name>.<pid>-<n>.tmp" is created in that folder
 //    (only where no such file exists; none can: DataFolderNotWritable),
 //    with the hidden, system and archive attributes and the DACL of the
-//    existing `name` (a new `name` gets what the folder passes on);
+//    existing `name` (its DACL when it can be read; one that cannot be put
+//    on the new file is WriteFailed); a new `name` gets what the folder
+//    passes on;
 //  - every write is checked and the file is flushed; a flush refused with
 //    ERROR_INVALID_FUNCTION or ERROR_NOT_SUPPORTED (a redirector that has the
 //    data already) is no failure, any other failure is WriteFailed;
