@@ -27,4 +27,23 @@ bool CommonDocumentsFolder(HWND owner, Folder& folder, Outcome& failure)
     return true;
 }
 
+bool NormalisedFolder(const WideText& folder, WideText& full)
+{
+    if (folder.empty())
+        return false;
+    WideText path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const DWORD length = GetFullPathNameW(folder.c_str(), static_cast<DWORD>(path.size()), &path[0], nullptr);
+        if (length == 0)
+            return false;
+        if (length < path.size()) {
+            path.resize(length);
+            full = path;
+            return true;
+        }
+        path.assign(length, L'\0');
+    }
+    return false;
+}
+
 }  // namespace AdvancedEntrySilent

@@ -24,4 +24,13 @@ struct Folder {
 // spell exactly (Outcome::DocumentsNotSpelled); `folder` is then emptied.
 bool CommonDocumentsFolder(HWND owner, Folder& folder, Outcome& failure);
 
+// `folder` as a full path in the form the extended-length file API takes
+// literally (GetFullPathNameW): '/' becomes '\', "." and ".." levels are
+// resolved, a relative path is taken from the current folder.
+//   L"C:\users\Public\..\Public\Documents" -> L"C:\users\Public\Documents"
+//   L"C:/users/Public/Documents"               -> L"C:\users\Public\Documents"
+// Returns false when Windows cannot make a full path of it (or it is empty);
+// `full` is then not touched.
+bool NormalisedFolder(const WideText& folder, WideText& full);
+
 }  // namespace AdvancedEntrySilent

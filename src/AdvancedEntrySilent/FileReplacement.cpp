@@ -1,17 +1,21 @@
 #include "FileReplacement.h"
 
-#include "DataFolder.h"
+#include "FolderRelative.h"
 #include "ScopedHandle.h"
 
-#include <windows.h>
+#include <winternl.h>
 
+#include <vector>
 
 namespace AdvancedEntrySilent {
 namespace {
 
 constexpr int kCreateAttempts = 16;
-constexpr int kMoveAttempts = 10;
-constexpr DWORD kMoveRetryMilliseconds = 50;
+constexpr int kFirstWait = 50;
+constexpr int kLongestWait = 1000;
+constexpr int kTotalWait = 5000;
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 void AppendHex(WideText& text, unsigned long value)
 {
@@ -26,7 +30,7 @@ void AppendHex(WideText& text, unsigned long value)
 }
 
 // "<name>.<process id>-<n>.tmp": unique to this writer among the processes
-// that run now; n counts the calls of this process.
+// that run now; n counts the tries of this process.
 WideText TemporaryName(const WideText& name)
 {
     static volatile LONG counter = 0;
@@ -52,30 +56,13 @@ bool WriteAll(HANDLE file, const std::string& bytes)
     return true;
 }
 
-// Writes the temporary file completely, or not at all: on failure it is
-// deleted again. `path` receives its extended-length path.
-bool WriteTemporary(const WideText& folder, const WideText& name, const std::string& bytes,
-                    WideText& path, Outcome& failure)
+// A redirector that keeps no cache of its own has nothing to flush and says so.
+bool Flushed(HANDLE file, FlushFunction flush)
 {
-    failure = Outcome::DataFolderNotWritable;
-    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        path = ExtendedPath(JoinPath(folder, TemporaryName(name)));
-        ScopedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
-        if (!file.Valid()) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
-                continue;  // left behind by a writer that was killed
-            return false;
-        }
-        const bool written = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
-        if (file.Close() && written)
-            return true;
-        failure = Outcome::WriteFailed;
-        DeleteFileW(path.c_str());
-        return false;
-    }
-    return false;
+    if (flush(file))
+        return true;
+    const DWORD error = GetLastError();
+    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED;
 }
 
 bool HeldByAnother(DWORD error)
@@ -83,35 +70,134 @@ bool HeldByAnother(DWORD error)
     return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
 }
 
-}  // namespace
+// What the file being replaced is, read through a handle of its own in the
+// held folder.
+struct Existing {
+    DWORD Attributes = 0;
+    std::vector<unsigned char> Security;  // its DACL, self-relative; empty when unreadable
+};
 
-bool ReplaceFileWhole(const WideText& folder, const WideText& name, const std::string& bytes, Outcome& failure)
+std::vector<unsigned char> DaclOf(HANDLE file)
 {
-    const WideText target = ExtendedPath(JoinPath(folder, name));
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    std::vector<unsigned char> security(256);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        DWORD needed = 0;
+        if (GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, security.data(),
+                                    static_cast<DWORD>(security.size()), &needed)) {
+            return security;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= security.size())
+            break;
+        security.resize(needed);
+    }
+    return std::vector<unsigned char>();
+}
+
+// False with `failure` set when `name` must be left alone.
+bool Inspect(HANDLE folder, const WideText& name, Existing& existing, Outcome& failure)
+{
+    HANDLE opened = nullptr;
+    DWORD error = OpenInFolder(folder, name, FILE_READ_ATTRIBUTES | READ_CONTROL, 0, kShareAll, FILE_OPEN,
+                               FILE_OPEN_REPARSE_POINT, opened);
+    if (error == ERROR_ACCESS_DENIED)
+        error = OpenInFolder(folder, name, FILE_READ_ATTRIBUTES, 0, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT,
+                             opened);
+    if (error != ERROR_SUCCESS)
+        return true;  // no such file, or one the rename decides about
+    const ScopedHandle file(opened);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(file.Get(), &information))
+        return true;
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         failure = Outcome::FileIsFolder;
         return false;
     }
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
         failure = Outcome::FileReadOnly;
         return false;
     }
+    existing.Attributes = information.dwFileAttributes & kKeptAttributes;
+    existing.Security = DaclOf(file.Get());
+    return true;
+}
 
-    WideText temporary;
-    if (!WriteTemporary(folder, name, bytes, temporary, failure))
-        return false;
-    for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
-        if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return true;
-        const DWORD error = GetLastError();
-        failure = HeldByAnother(error) ? Outcome::FileHeld : Outcome::WriteFailed;
-        if (!HeldByAnother(error))
-            break;
-        Sleep(kMoveRetryMilliseconds);
+// Creates the temporary file in the held folder, with the identity of the
+// file it replaces. `file` is left closed on failure.
+bool CreateTemporary(HANDLE folder, const WideText& name, const Existing& existing, ScopedHandle& file,
+                     Outcome& failure)
+{
+    failure = Outcome::DataFolderNotWritable;
+    const ULONG attributes = existing.Attributes != 0 ? existing.Attributes : FILE_ATTRIBUTE_NORMAL;
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        HANDLE created = nullptr;
+        const DWORD error = OpenInFolder(folder, TemporaryName(name), GENERIC_WRITE | DELETE | WRITE_DAC,
+                                         attributes, 0, FILE_CREATE, FILE_NON_DIRECTORY_FILE, created);
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+            continue;  // left behind by a writer that was killed
+        if (error != ERROR_SUCCESS)
+            return false;
+        file.Reset(created);
+        if (!existing.Security.empty() &&
+            !SetKernelObjectSecurity(file.Get(), DACL_SECURITY_INFORMATION,
+                                     const_cast<unsigned char*>(existing.Security.data()))) {
+            failure = Outcome::WriteFailed;
+            DeleteByHandle(file.Get());
+            file.Close();
+            return false;
+        }
+        return true;
     }
-    DeleteFileW(temporary.c_str());
     return false;
+}
+
+}  // namespace
+
+int RenameRetryWait(int retry)
+{
+    int spent = 0;
+    int wait = kFirstWait;
+    for (int i = 0; i < retry; ++i) {
+        spent += wait;
+        wait = wait * 2 > kLongestWait ? kLongestWait : wait * 2;
+    }
+    if (spent >= kTotalWait)
+        return 0;
+    return wait < kTotalWait - spent ? wait : kTotalWait - spent;
+}
+
+bool ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes, Outcome& failure,
+                      FlushFunction flush)
+{
+    Existing existing;
+    if (!Inspect(folder, name, existing, failure))
+        return false;
+    ScopedHandle file;
+    if (!CreateTemporary(folder, name, existing, file, failure))
+        return false;
+
+    bool replaced = false;
+    if (!WriteAll(file.Get(), bytes) || !Flushed(file.Get(), flush)) {
+        failure = Outcome::WriteFailed;
+    } else {
+        for (int retry = 0;; ++retry) {
+            const DWORD error = RenameInFolder(file.Get(), folder, name);
+            if (error == ERROR_SUCCESS) {
+                replaced = true;
+                break;
+            }
+            failure = HeldByAnother(error) ? Outcome::FileHeld : Outcome::WriteFailed;
+            const int wait = RenameRetryWait(retry);
+            if (!HeldByAnother(error) || wait == 0)
+                break;
+            Sleep(static_cast<DWORD>(wait));
+        }
+    }
+    if (!replaced)
+        DeleteByHandle(file.Get());
+    // Closing deletes a file that was not renamed; after the rename the
+    // complete file stands whatever the close gives.
+    file.Close();
+    return replaced;
 }
 
 }  // namespace AdvancedEntrySilent

@@ -1,28 +1,49 @@
 // Replacing a file whole, so that a reader, a second writer, a full disk or
-// a kill never sees or leaves a part of it.
+// a kill never sees or leaves a part of it, inside a folder held open: after
+// the folder was opened and checked, no step looks a path up again.
 #pragma once
 
 #include "Outcome.h"
 #include "WideText.h"
 
+#include <windows.h>
+
 #include <string>
 
 namespace AdvancedEntrySilent {
 
-// Writes `bytes` to a new temporary file in `folder` (named after `name`,
-// unique to the writer: "<name>.<pid>-<n>.tmp", created only when no such
-// file exists), checks every write, flushes it to disk, checks the close,
-// and then moves it over `folder`\`name` with MOVEFILE_REPLACE_EXISTING and
-// MOVEFILE_WRITE_THROUGH, retrying for about half a second while another
-// program holds the file. A link at `name` is replaced, not followed.
-// Returns false when any step fails: the temporary file is then deleted and
-// an earlier `name` is left exactly as it was. `failure` says which step:
-// Outcome::FileReadOnly or FileIsFolder (`name` is left alone),
-// DataFolderNotWritable (no temporary file could be made), WriteFailed (a
-// write, the flush or the close failed), FileHeld (still held after the
-// retries). `folder` is an
-// absolute path; the extended-length form is used, so its length is not
-// limited by MAX_PATH.
-bool ReplaceFileWhole(const WideText& folder, const WideText& name, const std::string& bytes, Outcome& failure);
+// How a written file is flushed to disk: FlushFileBuffers, or a stand-in
+// that a test hands to see what a failing flush does.
+using FlushFunction = BOOL(WINAPI*)(HANDLE);
+
+// Replaces `name` (one level, no backslash) in the folder `folder` holds
+// (opened for listing and adding files, see OpenPlainDataFolder) by a file
+// holding `bytes`:
+//  - `name` is opened in that folder without following a link there; a
+//    folder there gives Outcome::FileIsFolder, a read-only file FileReadOnly,
+//    and `name` is left alone;
+//  - a new temporary file "<name>.<pid>-<n>.tmp" is created in that folder
+//    (only where no such file exists; none can: DataFolderNotWritable),
+//    with the hidden, system and archive attributes and the DACL of the
+//    existing `name` (its DACL when it can be read; one that cannot be put
+//    on the new file is WriteFailed); a new `name` gets what the folder
+//    passes on;
+//  - every write is checked and the file is flushed; a flush refused with
+//    ERROR_INVALID_FUNCTION or ERROR_NOT_SUPPORTED (a redirector that has the
+//    data already) is no failure, any other failure is WriteFailed;
+//  - the temporary file is renamed over `name` by its handle. While another
+//    program holds `name`, the rename is tried again after 50 ms, then with
+//    each wait doubled up to 1 s, for about 5 s in all: then FileHeld.
+// Returns false when any step fails: the temporary file is then deleted
+// through its own handle and an earlier `name` is left exactly as it was.
+// A link at `name` is replaced, not followed. `flush` is FlushFileBuffers
+// outside tests.
+bool ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes, Outcome& failure,
+                      FlushFunction flush = FlushFileBuffers);
+
+// The waits between the tries of the rename, in milliseconds, in order:
+// 50, 100, 200, 400, 800, then 1000 until they add up to 5000 (the last one
+// cut short). Their sum bounds the time a held file costs a call.
+int RenameRetryWait(int retry);
 
 }  // namespace AdvancedEntrySilent

@@ -6,6 +6,7 @@
 #include "ConfigFile.h"
 #include "DataFolder.h"
 #include "FileReplacement.h"
+#include "FolderPath.h"
 #include "MaterialPath.h"
 
 #include <windows.h>
@@ -51,7 +52,13 @@ bool PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan, Verdict& s
     } else {
         plan.Folder.Ansi = AnsiFromWide(plan.Folder.Wide);
     }
-    plan.Documents = documents.Wide;
+    // The file is written below the folder in its normalised form, which the
+    // extended-length form needs; the handed folder is spelled as Windows
+    // gave it.
+    if (!NormalisedFolder(documents.Wide, plan.Documents)) {
+        stop = Say(Outcome::NoDocumentsFolder);
+        return false;
+    }
     plan.AppName = appName.Wide;
     return true;
 }
@@ -79,7 +86,7 @@ Verdict WriteConfiguration(const DataFolderPlan& plan, const PathOption& path)
     Outcome failure = Outcome::DataFolderDenied;
     if (!OpenPlainDataFolder(plan.Documents, plan.AppName, heldFolder, failure))
         return Say(failure, shown);
-    if (!ReplaceFileWhole(plan.Folder.Wide, kFileName, ConfigFileBytes(path.Value), failure))
+    if (!ReplaceFileWhole(heldFolder.Get(), kFileName, ConfigFileBytes(path.Value), failure))
         return Say(failure, shown);
     return Say(Outcome::Written, shown);
 }

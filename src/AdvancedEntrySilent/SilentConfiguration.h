@@ -39,7 +39,8 @@ struct HandedFolder {
 };
 
 // The data folder a call works on, decided once: the folder to hand, and
-// the two parts it is made of, which the write checks the folder against.
+// the two parts it is made of, which the write checks the folder against
+// (the common documents folder as a full, normalised path).
 struct DataFolderPlan {
     HandedFolder Folder;
     WideText Documents;
@@ -51,7 +52,8 @@ struct DataFolderPlan {
 //
 // PlanDataFolder checks the name (AppNameStaysInFolder; refused:
 // Outcome::AppNameRefused with the rule as detail) and asks Windows for the
-// common documents folder (NoDocumentsFolder, DocumentsNotSpelled). Returns
+// common documents folder (NoDocumentsFolder, DocumentsNotSpelled; also
+// NoDocumentsFolder when it has no full path). Returns
 // false with `stop` set when the folder must not be handed.
 bool PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan, Verdict& stop);
 

@@ -1,0 +1,25 @@
+// Folder paths as text: joining a name to a folder and the extended-length
+// form. Portable C++; nothing here touches the file system.
+#pragma once
+
+#include "WideText.h"
+
+namespace AdvancedEntrySilent {
+
+// `folder` and `name` joined by one backslash; a folder that already ends in
+// one (a drive root such as "Q:\") gets none added, and an empty folder
+// gives "\" and the name.
+//   JoinPath(L"C:\\Docs", L"App") -> L"C:\\Docs\\App"
+//   JoinPath(L"Q:\\", L"App")     -> L"Q:\\App"
+WideText JoinPath(const WideText& folder, const WideText& name);
+
+// The extended-length form of a full path ("\\?\C:\...", or
+// "\\?\UNC\server\share\..." for a UNC path), which the wide file API opens
+// whatever its length. The path must already be normalised (backslashes
+// only, no "." or ".." levels): Windows takes the extended form literally.
+// A path already in that form is returned as it is.
+//   ExtendedPath(L"C:\\Docs")          -> L"\\\\?\\C:\\Docs"
+//   ExtendedPath(L"\\\\server\\share") -> L"\\\\?\\UNC\\server\\share"
+WideText ExtendedPath(const WideText& path);
+
+}  // namespace AdvancedEntrySilent

@@ -1,0 +1,104 @@
+#include "FolderRelative.h"
+
+#include <winternl.h>
+
+#include <cstring>
+#include <vector>
+
+namespace AdvancedEntrySilent {
+namespace {
+
+using NtCreateFileFn = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                        ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+using NtSetInformationFileFn = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+using RtlNtStatusToDosErrorFn = ULONG(NTAPI*)(NTSTATUS);
+
+// Looked up on every call: a function-local static would need the C++
+// runtime's guard, whose lock is a handle that outlives the module.
+template <typename Fn>
+Fn NtdllFunction(const char* name)
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll)
+        return nullptr;
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(ntdll, name)));
+}
+
+DWORD ErrorFromStatus(NTSTATUS status)
+{
+    if (NT_SUCCESS(status))
+        return ERROR_SUCCESS;
+    const RtlNtStatusToDosErrorFn toError = NtdllFunction<RtlNtStatusToDosErrorFn>("RtlNtStatusToDosError");
+    if (!toError)
+        return ERROR_GEN_FAILURE;
+    const ULONG error = toError(status);
+    return error == ERROR_SUCCESS ? ERROR_GEN_FAILURE : error;
+}
+
+// A counted name as ntdll takes it; false when it would not fit.
+bool CountedName(const WideText& name, UNICODE_STRING& counted)
+{
+    if (name.empty() || name.size() > 0x7FFF / sizeof(wchar_t) || name.find(L'\\') != WideText::npos)
+        return false;
+    counted.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    counted.MaximumLength = counted.Length;
+    counted.Buffer = const_cast<wchar_t*>(name.c_str());
+    return true;
+}
+
+}  // namespace
+
+DWORD OpenInFolder(HANDLE folder, const WideText& name, ACCESS_MASK access, ULONG attributes, ULONG share,
+                   ULONG disposition, ULONG options, HANDLE& file)
+{
+    const NtCreateFileFn create = NtdllFunction<NtCreateFileFn>("NtCreateFile");
+    if (!create)
+        return ERROR_PROC_NOT_FOUND;
+    UNICODE_STRING counted;
+    if (!CountedName(name, counted))
+        return ERROR_INVALID_NAME;
+    OBJECT_ATTRIBUTES object;
+    std::memset(&object, 0, sizeof object);
+    object.Length = sizeof object;
+    object.RootDirectory = folder;
+    object.ObjectName = &counted;
+    object.Attributes = OBJ_CASE_INSENSITIVE;
+    IO_STATUS_BLOCK io;
+    std::memset(&io, 0, sizeof io);
+    HANDLE opened = nullptr;
+    const NTSTATUS status = create(&opened, access | SYNCHRONIZE, &object, &io, nullptr, attributes, share,
+                                   disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (NT_SUCCESS(status))
+        file = opened;
+    return ErrorFromStatus(status);
+}
+
+DWORD RenameInFolder(HANDLE file, HANDLE folder, const WideText& name)
+{
+    const NtSetInformationFileFn setInformation = NtdllFunction<NtSetInformationFileFn>("NtSetInformationFile");
+    if (!setInformation)
+        return ERROR_PROC_NOT_FOUND;
+    UNICODE_STRING counted;
+    if (!CountedName(name, counted))
+        return ERROR_INVALID_NAME;
+    // The structure ends in the name, counted in bytes and without a NUL.
+    const std::size_t size = offsetof(FILE_RENAME_INFORMATION, FileName) + counted.Length;
+    std::vector<unsigned char> buffer(size + sizeof(wchar_t), 0);
+    FILE_RENAME_INFORMATION* const rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = folder;
+    rename->FileNameLength = counted.Length;
+    std::memcpy(rename->FileName, name.data(), counted.Length);
+    IO_STATUS_BLOCK io;
+    std::memset(&io, 0, sizeof io);
+    return ErrorFromStatus(setInformation(file, &io, rename, static_cast<ULONG>(size), FileRenameInformation));
+}
+
+bool DeleteByHandle(HANDLE file)
+{
+    FILE_DISPOSITION_INFO disposition;
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+}  // namespace AdvancedEntrySilent
