@@ -7,6 +7,8 @@ set -u
 dir=$(cd "$1" && pwd)
 script=$dir/wine-server.sh
 prefix=$dir/wineprefix
+# The prefix the script picks for the run's architecture (wine-server.sh.in).
+[ "${ADVANCEDENTRYSILENT_WINEARCH:-}" = win64 ] && prefix=$prefix-win64
 owners=()
 finish() {
   if [ ${#owners[@]} -gt 0 ]; then kill "${owners[@]}" 2>/dev/null; fi

@@ -6,7 +6,7 @@
 #include "AppName.h"
 #include "CodePage.h"
 #include "CommonDocuments.h"
-#include "DataFolder.h"
+#include "FolderPath.h"
 #include "IndexFile.h"
 #include "ScopedHandle.h"
 

@@ -97,6 +97,8 @@ const PathCase kCases[] = {
     {"plain", 0, L"reader-plain", L"path=D:\\Material", L"D:\\Material"},
     {"quoted", 0, L"reader-quoted", L"path=\"D:\\Course Material\"", L"\"D:\\Course Material\""},
     {"asterisk as a blank", 0, L"reader-asterisk", L"path=D:\\A*B", L"D:\\A B"},
+    {"quoted whole by a launcher", 0, L"reader-launcher", L"\"path=D:\\Course Material\"",
+     L"D:\\Course Material"},
     {"index.dat at 259 characters", 0, nullptr, L"path=\"D:\\Long Path\"", L"\"D:\\Long Path\""},
     {"code page 1252", 1252, L"reader-Lehrg\u00e4nge", L"path=\"D:\\Kursmaterial \u00dcbung\"",
      L"\"D:\\Kursmaterial \u00dcbung\""},

@@ -202,6 +202,9 @@ def main():
     parser.add_argument("--bin", required=True, help="folder of installer-host.exe and argv-probe.exe")
     parser.add_argument("--prefix", required=True, help="the Wine prefix")
     options = parser.parse_args()
+    # wine-run.sh picks the 64-bit prefix beside the 32-bit one for a WOW64 run.
+    if os.environ.get("ADVANCEDENTRYSILENT_WINEARCH") == "win64":
+        options.prefix += "-win64"
     seed = int(os.environ.get("PATH_OPTION_SEED", random.SystemRandom().randrange(1 << 32)))
     dll_cases = int(os.environ.get("PATH_OPTION_CASES", "120"))
     print("seed %d (PATH_OPTION_SEED=%d repeats this run)" % (seed, seed))
