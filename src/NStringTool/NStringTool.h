@@ -7,6 +7,7 @@
 // an allocation failure (std::bad_alloc) reaches the caller.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -59,7 +60,7 @@ int Split(std::string text, std::vector<std::string>* list, char separator, char
 // empty text, gives ""; the empty set gives the text unchanged.
 //   Trim("  ab  ", " ")   -> "ab"        Trim("xxaxbxx", "x") -> "axb"
 //   Trim("   ", " ")      -> ""
-std::string Trim(std::string text, const char* set);
+inline std::string Trim(std::string text, const char* set);
 
 // Keeps the span from the first to the last byte that is in `set` (the wanted
 // bytes); unwanted bytes inside the span stay. No wanted byte, or the empty
@@ -157,5 +158,39 @@ void RemoveUmlaut(char* buffer, bool flag);
 //   "ab\r\ncd" -> "ab" (good), then "cd" (eof, fail)
 //   "ab\n"     -> "ab" (good), then "" (eof, fail)
 int ReadLine(std::ifstream& stream, std::string* line);
+
+// ---- Inline part of Trim ---------------------------------------------------
+// The usual call, a short text and a set of one or two bytes (the blanks),
+// is handled here, so that it compiles into the caller: no call is paid, and
+// the set is often known at compile time. A longer text, a larger or empty
+// set, or a kept part too long for a string's inline buffer goes to TrimAny,
+// which gives the same result.
+
+namespace Detail {
+std::string TrimAny(std::string& text, const char* set);
+}  // namespace Detail
+
+inline std::string Trim(std::string text, const char* set)
+{
+    const char first = set[0];
+    if (first == '\0' || (set[1] != '\0' && set[2] != '\0') || text.size() > 32)
+        return Detail::TrimAny(text, set);
+    const char second = set[1] == '\0' ? first : set[1];
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    // data[size] is the NUL, never a member: it ends the first loop, and
+    // data[begin], when begin < size, ends the second.
+    std::size_t begin = 0;
+    while (data[begin] == first || data[begin] == second)
+        ++begin;
+    std::size_t end = size;
+    if (begin != size)
+        while (data[end - 1] == first || data[end - 1] == second)
+            --end;
+    const std::size_t kept = end - begin;
+    if (kept > 15)
+        return Detail::TrimAny(text, set);  // cut where it stands: no allocation
+    return std::string(data + begin, kept);  // no allocation
+}
 
 }  // namespace NStringTool
