@@ -12,6 +12,15 @@
 #include <string>
 #include <vector>
 
+// The inline part of Trim takes an SSE2 path where the compiler may use SSE2,
+// unless NSTRINGTOOL_NO_SSE2 asks for the portable one everywhere.
+#if defined(__SSE2__) && !defined(NSTRINGTOOL_NO_SSE2)
+#define NSTRINGTOOL_INLINE_SSE2 1
+#include <emmintrin.h>
+#else
+#define NSTRINGTOOL_INLINE_SSE2 0
+#endif
+
 namespace NStringTool {
 
 // ---- Field splitting ------------------------------------------------------
@@ -168,29 +177,54 @@ int ReadLine(std::ifstream& stream, std::string* line);
 
 namespace Detail {
 std::string TrimAny(std::string& text, const char* set);
+
+// Sets [begin, end) to the span of `text` from its first to its last byte
+// that is neither `a` nor `b` (begin == end == 0 when there is none) and
+// returns true, or returns false, for a text too long for this short way.
+inline bool ShortSpan(const std::string& text, char a, char b, std::size_t& begin, std::size_t& end)
+{
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+#if NSTRINGTOOL_INLINE_SSE2
+    // One block of 16 from the buffer (capacity and terminator make at least
+    // 16 bytes), the bytes past the text masked off: no loop, and no branch
+    // on the number of bytes to drop.
+    if (size > 16 || text.capacity() < 15)
+        return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(a)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(b)));
+    const unsigned stops = ~static_cast<unsigned>(_mm_movemask_epi8(hit)) & ((1u << size) - 1u);
+    begin = stops == 0 ? 0 : static_cast<std::size_t>(__builtin_ctz(stops));
+    end = stops == 0 ? 0 : static_cast<std::size_t>(32 - __builtin_clz(stops));
+#else
+    // data[size] is the NUL, never a member: it ends the first loop, and
+    // data[begin], when begin < size, ends the second.
+    if (size > 32)
+        return false;
+    begin = 0;
+    while (data[begin] == a || data[begin] == b)
+        ++begin;
+    end = size;
+    if (begin == size)
+        begin = end = 0;
+    else
+        while (data[end - 1] == a || data[end - 1] == b)
+            --end;
+#endif
+    return true;
+}
 }  // namespace Detail
 
 inline std::string Trim(std::string text, const char* set)
 {
     const char first = set[0];
-    if (first == '\0' || (set[1] != '\0' && set[2] != '\0') || text.size() > 32)
+    if (first == '\0' || (set[1] != '\0' && set[2] != '\0'))
         return Detail::TrimAny(text, set);
-    const char second = set[1] == '\0' ? first : set[1];
-    const char* const data = text.data();
-    const std::size_t size = text.size();
-    // data[size] is the NUL, never a member: it ends the first loop, and
-    // data[begin], when begin < size, ends the second.
-    std::size_t begin = 0;
-    while (data[begin] == first || data[begin] == second)
-        ++begin;
-    std::size_t end = size;
-    if (begin != size)
-        while (data[end - 1] == first || data[end - 1] == second)
-            --end;
-    const std::size_t kept = end - begin;
-    if (kept > 15)
+    std::size_t begin;
+    std::size_t end;
+    if (!Detail::ShortSpan(text, first, set[1] == '\0' ? first : set[1], begin, end) || end - begin > 15)
         return Detail::TrimAny(text, set);  // cut where it stands: no allocation
-    return std::string(data + begin, kept);  // no allocation
+    return std::string(text.data() + begin, end - begin);  // no allocation
 }
 
 }  // namespace NStringTool
