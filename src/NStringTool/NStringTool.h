@@ -186,14 +186,23 @@ inline bool ShortSpan(const std::string& text, char a, char b, std::size_t& begi
     const char* const data = text.data();
     const std::size_t size = text.size();
 #if NSTRINGTOOL_INLINE_SSE2
-    // One block of 16 from the buffer (capacity and terminator make at least
-    // 16 bytes), the bytes past the text masked off: no loop, and no branch
-    // on the number of bytes to drop.
-    if (size > 16 || text.capacity() < 15)
+    // Two blocks of 16, one at each end, overlapping where the text is
+    // shorter than 32; below 16 bytes both are the one block at the start of
+    // the buffer (capacity and terminator make at least 16 bytes), the bytes
+    // past the text masked off. No loop, and no branch on the number of
+    // bytes to drop.
+    if (size > 32 || (size < 16 && text.capacity() < 15))
         return false;
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(a)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(b)));
-    const unsigned stops = ~static_cast<unsigned>(_mm_movemask_epi8(hit)) & ((1u << size) - 1u);
+    const __m128i first = _mm_set1_epi8(a);
+    const __m128i second = _mm_set1_epi8(b);
+    const auto stops16 = [&](const char* at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second));
+        return static_cast<unsigned>(_mm_movemask_epi8(hit)) ^ 0xFFFFu;
+    };
+    const std::size_t back = size > 16 ? size - 16 : 0;
+    const unsigned inText = size >= 16 ? ~0u : (1u << size) - 1u;
+    const unsigned stops = (stops16(data) | stops16(data + back) << back) & inText;
     begin = stops == 0 ? 0 : static_cast<std::size_t>(__builtin_ctz(stops));
     end = stops == 0 ? 0 : static_cast<std::size_t>(32 - __builtin_clz(stops));
 #else
