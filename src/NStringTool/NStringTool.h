@@ -233,7 +233,7 @@ inline std::string Trim(std::string text, const char* set)
     std::size_t end;
     if (!Detail::ShortSpan(text, first, set[1] == '\0' ? first : set[1], begin, end) || end - begin > 15)
         return Detail::TrimAny(text, set);  // cut where it stands: no allocation
-    return std::string(text.data() + begin, end - begin);  // no allocation
+    return std::string(text.data() + begin, end - begin);  // 15 bytes fit the inline buffer
 }
 
 }  // namespace NStringTool
