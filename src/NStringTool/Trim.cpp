@@ -235,10 +235,11 @@ inline __attribute__((always_inline)) std::string SpanString(std::string& text, 
 
 }  // namespace
 
-std::string Trim(std::string text, const char* set)
+// The Trim of the header for the texts and sets its inline part leaves.
+std::string Detail::TrimAny(std::string& text, const char* set)
 {
     if (*set == '\0')
-        return text;  // nothing to strip
+        return std::move(text);  // nothing to strip
     return SpanString(text, set, true);
 }
 

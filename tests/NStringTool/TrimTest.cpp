@@ -76,6 +76,11 @@ TEST(Trim, AgreesWithFindFirstNotOfForEveryShapeOfText)
                         first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
                     EXPECT_EQ(NStringTool::Trim(held, " \t"), stripped);
                     EXPECT_EQ(NStringTool::Trim(std::move(held), "\t "), stripped);
+                    const std::size_t firstNotTab = text.find_first_not_of('\t');
+                    EXPECT_EQ(NStringTool::Trim(text, "\t"),
+                              firstNotTab == std::string::npos
+                                  ? ""
+                                  : text.substr(firstNotTab, text.find_last_not_of('\t') - firstNotTab + 1));
                     const std::size_t firstQ = text.find_first_of("qz");
                     const std::string wanted =
                         firstQ == std::string::npos ? "" : text.substr(firstQ, text.find_last_of("qz") - firstQ + 1);
