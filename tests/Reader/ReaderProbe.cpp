@@ -5,6 +5,7 @@
 // "unflagged found|not-found", says whether DataFolder is found when the key
 // is opened without KEY_WOW64_32KEY, as a program would that forgets it.
 #include "AdvancedEntrySilentReader.hpp"
+#include "ProbeHex.h"
 
 #include <windows.h>
 
@@ -14,28 +15,6 @@
 namespace {
 
 namespace Reader = AdvancedEntrySilent::Reader;
-
-std::string Hex(const std::wstring& text)
-{
-    std::string hex;
-    char unit[8];
-    for (wchar_t c : text) {
-        std::snprintf(unit, sizeof unit, "%04x", static_cast<unsigned>(c));
-        hex += unit;
-    }
-    return hex;
-}
-
-std::string Hex(const std::string& bytes)
-{
-    std::string hex;
-    char unit[4];
-    for (char c : bytes) {
-        std::snprintf(unit, sizeof unit, "%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        hex += unit;
-    }
-    return hex;
-}
 
 template <class T>
 void Line(const char* name, const Reader::Result<T>& result)

@@ -3,6 +3,7 @@
 // 64-bit one) reads: both must give exactly what was written, in every form.
 // One table of material paths; rows for a code page run where the process's
 // ANSI code page is that one (ctest runs the program once per locale).
+#include "ProbeHex.h"
 #include "RealVarnholtKey.h"
 #include "Files.h"
 #include "RegistrySandbox.h"
@@ -20,28 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::string Hex(const std::wstring& text)
-{
-    std::string hex;
-    char unit[8];
-    for (wchar_t c : text) {
-        std::snprintf(unit, sizeof unit, "%04x", static_cast<unsigned>(c));
-        hex += unit;
-    }
-    return hex;
-}
-
-std::string Hex(const std::string& bytes)
-{
-    std::string hex;
-    char unit[4];
-    for (char c : bytes) {
-        std::snprintf(unit, sizeof unit, "%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        hex += unit;
-    }
-    return hex;
-}
 
 // `wide` in the ANSI code page; fails the test when it has no exact spelling.
 std::string Ansi(const std::wstring& wide)

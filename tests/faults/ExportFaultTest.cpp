@@ -2,6 +2,7 @@
 // a configuration file that cannot be opened, and long runs of calls that
 // must leave the stack, the handle table and the heap as they found them.
 #include "Files.h"
+#include "ProcessResources.h"
 #include "RealVarnholtKey.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
@@ -19,45 +20,10 @@
 
 namespace {
 
-typedef int(__cdecl* AdvancedEntryFn)(HostFunctionTable*);
+using TestSupport::HandleCount;
+using TestSupport::HeapBytesInUse;
 
-// Handles this process holds, counted from the system's handle table
-// (GetProcessHandleCount is a stub under Wine).
-long HandleCount()
-{
-    typedef LONG(WINAPI * QueryFn)(ULONG, PVOID, ULONG, PULONG);
-    struct Entry {
-        ULONG ownerPid;
-        BYTE objectType;
-        BYTE flags;
-        USHORT handle;
-        PVOID object;
-        ULONG access;
-    };
-    const auto query = reinterpret_cast<QueryFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query)
-        return -1;
-    const ULONG kSystemHandleInformation = 16;
-    std::vector<BYTE> buffer(1 << 16);
-    for (;;) {
-        ULONG needed = 0;
-        const LONG status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
-        if (status == 0)
-            break;
-        if (buffer.size() > (1u << 26))
-            return -1;
-        buffer.resize(buffer.size() * 2);
-    }
-    const ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
-    const Entry* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG_PTR));
-    const ULONG self = GetCurrentProcessId();
-    long mine = 0;
-    for (ULONG i = 0; i < count; ++i)
-        if (entries[i].ownerPid == self)
-            ++mine;
-    return mine;
-}
+typedef int(__cdecl* AdvancedEntryFn)(HostFunctionTable*);
 
 SIZE_T PrivateBytes()
 {
@@ -65,39 +31,6 @@ SIZE_T PrivateBytes()
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
     return counters.PrivateUsage;
-}
-
-// Bytes held in busy blocks of all the process's heaps (msvcrt's malloc, the
-// DLL's new and Wine's own allocations among them); -1 when a heap cannot be
-// walked. Exact to the byte, where PrivateUsage moves in whole pages and
-// not at all while a heap has free room.
-long long HeapBytesInUse()
-{
-    std::vector<HANDLE> heaps(16);
-    for (;;) {
-        const DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
-        if (count == 0)
-            return -1;
-        if (count <= heaps.size()) {
-            heaps.resize(count);
-            break;
-        }
-        heaps.resize(count + 16);
-    }
-    long long total = 0;
-    for (HANDLE heap : heaps) {
-        if (!HeapLock(heap))
-            return -1;
-        PROCESS_HEAP_ENTRY entry{};
-        while (HeapWalk(heap, &entry))
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
-                total += entry.cbData;
-        const bool walked = GetLastError() == ERROR_NO_MORE_ITEMS;
-        HeapUnlock(heap);
-        if (!walked)
-            return -1;
-    }
-    return total;
 }
 
 // 1,000 calls with a leak of 16 bytes each hold 16,000 bytes more; calls

@@ -1,6 +1,7 @@
 // The plug-in loaded, called through both exports and freed again and again
 // in one process, as installer engines that run many packages do: after the
 // first cycles, no TLS index, no handle and no heap memory is kept per load.
+#include "ProcessResources.h"
 #include "RealVarnholtKey.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
@@ -45,94 +46,17 @@ DWORD LowestFreeTlsIndex()
     return index;
 }
 
-// Handles this process holds, counted from the system's handle table
-// (GetProcessHandleCount is a stub under Wine).
-long HandleCount()
-{
-    typedef LONG(WINAPI * QueryFn)(ULONG, PVOID, ULONG, PULONG);
-    struct Entry {
-        ULONG ownerPid;
-        BYTE objectType;
-        BYTE flags;
-        USHORT handle;
-        PVOID object;
-        ULONG access;
-    };
-    const auto query = reinterpret_cast<QueryFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query)
-        return -1;
-    const ULONG kSystemHandleInformation = 16;
-    std::vector<BYTE> buffer(1 << 16);
-    for (;;) {
-        ULONG needed = 0;
-        if (query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed) == 0)
-            break;
-        if (buffer.size() > (1u << 26))
-            return -1;
-        buffer.resize(buffer.size() * 2);
-    }
-    const ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
-    const Entry* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG_PTR));
-    const ULONG self = GetCurrentProcessId();
-    long mine = 0;
-    for (ULONG i = 0; i < count; ++i)
-        if (entries[i].ownerPid == self)
-            ++mine;
-    return mine;
-}
-
-// Bytes in use in every heap of the process (HeapWalk), the C runtime's
-// included.
-unsigned long long HeapBytesInUse()
-{
-    std::vector<HANDLE> heaps(64);
-    DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
-    if (count > heaps.size()) {
-        heaps.resize(count);
-        count = GetProcessHeaps(count, heaps.data());
-    }
-    unsigned long long used = 0;
-    for (DWORD i = 0; i < count && i < heaps.size(); ++i) {
-        if (!HeapLock(heaps[i]))
-            continue;
-        PROCESS_HEAP_ENTRY entry{};
-        while (HeapWalk(heaps[i], &entry))
-            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0)
-                used += entry.cbData;
-        HeapUnlock(heaps[i]);
-    }
-    return used;
-}
-
-// Committed private memory of the process, summed over its address space
-// (VirtualQuery): what PrivateUsage counts on Windows, where Wine gives 0.
-unsigned long long PrivateBytes()
-{
-    unsigned long long committed = 0;
-    MEMORY_BASIC_INFORMATION region;
-    const char* address = nullptr;
-    while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            committed += region.RegionSize;
-        const char* const next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-        if (next <= address)
-            break;
-        address = next;
-    }
-    return committed;
-}
-
 struct Counts {
     DWORD tls = 0;
     long handles = 0;
-    unsigned long long heap = 0;
+    long long heap = 0;  // -1: a heap could not be walked
     unsigned long long privateBytes = 0;
 };
 
 Counts Measure()
 {
-    return Counts{LowestFreeTlsIndex(), HandleCount(), HeapBytesInUse(), PrivateBytes()};
+    return Counts{LowestFreeTlsIndex(), TestSupport::HandleCount(), TestSupport::HeapBytesInUse(),
+                  TestSupport::CommittedPrivateBytes()};
 }
 
 std::string Show(const Counts& c)
@@ -196,12 +120,15 @@ TEST_F(LoadCycles, TenThousandLoadsKeepNothing)
     for (int i = 0; i < warmUp; ++i)
         ASSERT_NO_FATAL_FAILURE(Cycle());
     const Counts before = Measure();
+    ASSERT_GE(before.handles, 0) << "the handle table cannot be read";
+    ASSERT_GE(before.heap, 0) << "the heaps cannot be walked";
     for (int i = warmUp; i < cycles; ++i) {
         ASSERT_NO_FATAL_FAILURE(Cycle()) << "cycle " << i;
         if (i % 2000 == 0 && i > warmUp)
             std::cout << "after " << i << " cycles: " << Show(Measure()) << "\n";
     }
     const Counts after = Measure();
+    ASSERT_GE(after.heap, 0) << "the heaps cannot be walked";
     std::cout << "after " << warmUp << " cycles: " << Show(before) << "\nafter " << cycles
               << " cycles: " << Show(after) << "\n";
     EXPECT_EQ(after.tls, before.tls) << "TLS indexes are kept";
