@@ -6,20 +6,25 @@
 
 namespace AdvancedEntrySilent {
 
-std::optional<WideText> WideFromAnsi(const std::string& ansi)
+std::optional<WideText> WideFromCodePage(unsigned int codePage, const std::string& text)
 {
-    if (ansi.empty())
+    if (text.empty())
         return WideText();
-    if (ansi.size() > INT_MAX)
+    if (text.size() > INT_MAX)
         return std::nullopt;
-    const int bytes = static_cast<int>(ansi.size());
-    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), bytes, nullptr, 0);
+    const int bytes = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), bytes, nullptr, 0);
     if (length <= 0)
         return std::nullopt;
     WideText wide(static_cast<std::size_t>(length), L'\0');
-    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), bytes, &wide[0], length) != length)
+    if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), bytes, &wide[0], length) != length)
         return std::nullopt;
     return wide;
+}
+
+std::optional<WideText> WideFromAnsi(const std::string& ansi)
+{
+    return WideFromCodePage(CP_ACP, ansi);
 }
 
 std::optional<std::string> AnsiFromWide(const WideText& wide)

@@ -14,6 +14,10 @@ namespace AdvancedEntrySilent {
 // empty text gives the empty text.
 std::optional<WideText> WideFromAnsi(const std::string& ansi);
 
+// `text` in the code page `codePage` (CP_UTF8, for instance) as UTF-16, as
+// strictly as WideFromAnsi.
+std::optional<WideText> WideFromCodePage(unsigned int codePage, const std::string& text);
+
 // `wide` in the ANSI code page, or nullopt when a character is lost: one the
 // code page cannot spell, or spells only by best fit ("ł" as "l"). The text
 // must convert back to exactly `wide`.

@@ -45,23 +45,6 @@ std::optional<std::string> Utf8FromWide(const WideText& wide)
     return utf8;
 }
 
-// UTF-16 from UTF-8 that came from Utf8FromWide (valid by construction);
-// nullopt when it is not valid UTF-8 all the same.
-std::optional<WideText> WideFromUtf8(const std::string& utf8)
-{
-    if (utf8.empty())
-        return WideText();
-    if (utf8.size() > INT_MAX)
-        return std::nullopt;
-    const int length = static_cast<int>(utf8.size());
-    const int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
-    if (size <= 0)
-        return std::nullopt;
-    WideText wide(static_cast<std::size_t>(size), L'\0');
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, &wide[0], size) != size)
-        return std::nullopt;
-    return wide;
-}
 #endif
 
 }  // namespace
@@ -85,7 +68,7 @@ PathOption PathFromNsis(const NsisText& commandLine)
     PathOption path = FromValue(SilentConfiguration::MaterialPathOption(*utf8));
     if (path.Seen != PathOption::State::Set)
         return path;
-    const std::optional<WideText> wide = WideFromUtf8(path.Value);
+    const std::optional<WideText> wide = AdvancedEntrySilent::WideFromCodePage(CP_UTF8, path.Value);
     if (!wide)
         return notText;
     const std::optional<std::string> ansi = AdvancedEntrySilent::AnsiFromWide(*wide);
