@@ -9,7 +9,7 @@
 
 namespace {
 
-using SilentConfiguration::MaterialPath;
+using AdvancedEntrySilent::MaterialPath;
 
 bool IsControl(char c)
 {
@@ -74,14 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // refused, and only when no option was taken. Reading a quoted argument
     // removes quotes and halves runs of backslashes, never all of them, so the
     // command line without its quotes holds "path=" in that letter case.
-    if (const std::optional<std::string> rule = SilentConfiguration::RefusedPathOption(commandLine)) {
+    if (const std::optional<std::string> rule = AdvancedEntrySilent::RefusedPathOption(commandLine)) {
         FUZZ_REQUIRE(!rule->empty());
         std::string folded;
         for (const char c : commandLine)
             if (c != '"')
                 folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         FUZZ_REQUIRE(folded.find("path=") != std::string::npos);
-        FUZZ_REQUIRE(!SilentConfiguration::MaterialPathOption(commandLine));
+        FUZZ_REQUIRE(!AdvancedEntrySilent::MaterialPathOption(commandLine));
     }
 
     // A plain value, given as the one option, comes back byte for byte.

@@ -5,55 +5,30 @@
 #include "Exports.h"
 
 #include "DataFolderRegistration.h"
-#include "SilentConfiguration.h"
+#include "HostTableAdapter.h"
+#include "Report.h"
 
-#include <new>
-
-namespace {
-
-using AdvancedEntrySilent::Outcome;
 using AdvancedEntrySilent::Verdict;
 
-// One line for DebugView, a debugger, or Wine's warn+debugstr channel.
-// Nothing is written to disk. Building the line may fail for lack of memory;
-// then nothing is told.
-void Tell(const char* exportName, const Verdict& verdict) noexcept
-{
-    try {
-        const std::string line =
-            AdvancedEntrySilent::OutcomeLine("AdvancedEntrySilent", ADVANCEDENTRYSILENT_VERSION, exportName, verdict);
-        OutputDebugStringA(line.c_str());
-    } catch (...) {
-    }
-}
-
-Verdict OutOfMemory()
-{
-    Verdict verdict;
-    verdict.Result = Outcome::OutOfMemory;
-    return verdict;
-}
-
-}  // namespace
-
+// A Verdict starts as out-of-memory: what a call that threw reports.
 extern "C" int __cdecl AdvancedEntry(HostFunctionTable* table)
 {
-    Verdict verdict = OutOfMemory();
+    Verdict verdict;
     try {
-        verdict = SilentConfiguration::Run(table);
+        verdict = AdvancedEntrySilent::RunHostTable(table);
     } catch (...) {
     }
-    Tell("AdvancedEntry", verdict);
+    AdvancedEntrySilent::Report("AdvancedEntrySilent", "AdvancedEntry", verdict);
     return 1;
 }
 
 extern "C" int __cdecl EntryPoint0(HWND owner)
 {
-    Verdict verdict = OutOfMemory();
+    Verdict verdict;
     try {
-        verdict = DataFolderRegistration::Run(owner);
+        verdict = AdvancedEntrySilent::RegisterDataFolder(owner);
     } catch (...) {
     }
-    Tell("EntryPoint0", verdict);
+    AdvancedEntrySilent::Report("AdvancedEntrySilent", "EntryPoint0", verdict);
     return 1;
 }

@@ -60,6 +60,9 @@
 
 !macro AdvancedEntrySilentUninstall _APPNAME
   AdvancedEntrySilentNsis::RemoveConfiguration "${_APPNAME}"
+  ; The outcome word off the stack, $0 kept as it was.
+  Exch $0
+  Pop $0
   ; A 32-bit uninstaller sees the same registry view as the plug-in did.
   ; The key stays: DeleteRegKey /ifempty would remove it with any other
   ; values it holds.

@@ -2,12 +2,10 @@
 // runs the same core as the callback-table exports, pushes its results and
 // lets no exception cross into the installer. Each says how it ended in one
 // line of debug output, as the exports do.
-#include "DataFolderCreation.h"
 #include "DataFolderRegistration.h"
-#include "DataFolderRemoval.h"
 #include "NsisInput.h"
 #include "NsisStack.h"
-#include "SilentConfiguration.h"
+#include "Report.h"
 
 #include <windows.h>
 
@@ -29,68 +27,48 @@ constexpr const char* kProduct = "AdvancedEntrySilentNsis (x86-unicode)";
 constexpr const char* kProduct = "AdvancedEntrySilentNsis (x86-ansi)";
 #endif
 
-void Tell(const char* function, const Verdict& verdict) noexcept
-{
-    try {
-        const std::string line =
-            AdvancedEntrySilent::OutcomeLine(kProduct, ADVANCEDENTRYSILENT_VERSION, function, verdict);
-        OutputDebugStringA(line.c_str());
-    } catch (...) {
-    }
-}
-
-Verdict Say(Outcome outcome)
+Verdict Stop(Outcome outcome)
 {
     Verdict verdict;
-    verdict.Result = outcome;
+    verdict.Outcome = outcome;
     return verdict;
 }
 
 // What AdvancedEntry does, with the installer's part (making the folder it
-// is handed) done here. `folder` is the data folder once it is known.
+// is handed) done by the core. `folder` is the data folder once it is known.
 Verdict RunConfigure(const PoppedEntry& appNameEntry, const PoppedEntry& commandLineEntry, int stringSize,
                      NsisText& folder)
 {
-    using namespace SilentConfiguration;
     if (!commandLineEntry.Taken())
-        return Say(Outcome::CommandLineNull);
+        return Stop(Outcome::CommandLineNull);
     if (!appNameEntry.Taken())
-        return Say(Outcome::AppNameNull);
-    AppNameText appName;
-    if (!NsisPlugin::AppNameFromNsis(appNameEntry.Text(stringSize), appName))
-        return Say(Outcome::AppNameNotText);
-    const PathOption path = NsisPlugin::PathFromNsis(commandLineEntry.Text(stringSize));
-
-    DataFolderPlan plan;
-    Verdict stop;
-    if (!PlanDataFolder(appName, plan, stop))
-        return stop;
+        return Stop(Outcome::AppNameNull);
+    const std::optional<AdvancedEntrySilent::AppNameText> appName =
+        NsisPlugin::AppNameFromNsis(appNameEntry.Text(stringSize));
+    if (!appName)
+        return Stop(Outcome::AppNameNotText);
+    const AdvancedEntrySilent::PathOption path = NsisPlugin::PathFromNsis(commandLineEntry.Text(stringSize));
+    AdvancedEntrySilent::HandedFolder handed;
+    Verdict verdict = AdvancedEntrySilent::Configure(*appName, path, handed);
 #ifdef ADVANCEDENTRYSILENT_NSIS_UNICODE
-    folder = plan.Folder.Wide;
+    folder = handed.Wide;
 #else
     // The name came in ANSI, so the folder has its ANSI spelling.
-    if (plan.Folder.Ansi)
-        folder = *plan.Folder.Ansi;
+    if (handed.Ansi)
+        folder = *handed.Ansi;
 #endif
-    NsisPlugin::MakeDataFolder(plan);
-    return WriteConfiguration(plan, path);
+    return verdict;
 }
 
-// The removal behind RemoveConfiguration: nothing for a name that would
-// leave its folder.
-void RunRemove(const PoppedEntry& appNameEntry, int stringSize)
+Verdict RunRemove(const PoppedEntry& appNameEntry, int stringSize)
 {
-    using namespace SilentConfiguration;
     if (!appNameEntry.Taken())
-        return;
-    AppNameText appName;
-    if (!NsisPlugin::AppNameFromNsis(appNameEntry.Text(stringSize), appName))
-        return;
-    DataFolderPlan plan;
-    Verdict stop;
-    if (!PlanDataFolder(appName, plan, stop))
-        return;
-    NsisPlugin::RemoveDataFolder(plan);
+        return Stop(Outcome::AppNameNull);
+    const std::optional<AdvancedEntrySilent::AppNameText> appName =
+        NsisPlugin::AppNameFromNsis(appNameEntry.Text(stringSize));
+    if (!appName)
+        return Stop(Outcome::AppNameNotText);
+    return AdvancedEntrySilent::RemoveConfiguration(*appName);
 }
 
 }  // namespace
@@ -105,45 +83,47 @@ extern "C" void __cdecl Configure(HWND, int stringSize, NsisChar*, StackEntry** 
     appName.Take(stackTop);
     commandLine.Take(stackTop);
 
-    Verdict verdict = Say(Outcome::OutOfMemory);
+    Verdict verdict;
     NsisText folder;
     try {
         verdict = RunConfigure(appName, commandLine, stringSize, folder);
     } catch (...) {
-        verdict.Result = Outcome::OutOfMemory;
-        verdict.Detail.clear();
+        verdict = Verdict();
         folder.clear();
     }
     NsisPlugin::PushText(stackTop, stringSize, folder.data(), folder.size());
-    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Result));
-    Tell("Configure", verdict);
+    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
+    AdvancedEntrySilent::Report(kProduct, "Configure", verdict);
 }
 
 // RegisterDataFolder: pushes the outcome word.
 extern "C" void __cdecl RegisterDataFolder(HWND parent, int stringSize, NsisChar*, StackEntry** stackTop,
                                            ExtraParameters*)
 {
-    Verdict verdict = Say(Outcome::OutOfMemory);
+    Verdict verdict;
     try {
-        verdict = DataFolderRegistration::Run(parent);
+        verdict = AdvancedEntrySilent::RegisterDataFolder(parent);
     } catch (...) {
-        verdict.Result = Outcome::OutOfMemory;
-        verdict.Detail.clear();
+        verdict = Verdict();
     }
-    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Result));
-    Tell("RegisterDataFolder", verdict);
+    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
+    AdvancedEntrySilent::Report(kProduct, "RegisterDataFolder", verdict);
 }
 
 // RemoveConfiguration APPNAME: what an uninstaller calls. Removes index.dat,
 // stale index.dat.*.tmp and then the data folder while empty, for a name
-// Configure would accept and a plain folder only. Pushes nothing.
+// Configure would accept and a plain folder only. Pushes the outcome word.
 extern "C" void __cdecl RemoveConfiguration(HWND, int stringSize, NsisChar*, StackEntry** stackTop,
                                             ExtraParameters*)
 {
     PoppedEntry appName;
     appName.Take(stackTop);
+    Verdict verdict;
     try {
-        RunRemove(appName, stringSize);
+        verdict = RunRemove(appName, stringSize);
     } catch (...) {
+        verdict = Verdict();
     }
+    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
+    AdvancedEntrySilent::Report(kProduct, "RemoveConfiguration", verdict);
 }

@@ -202,7 +202,7 @@ TEST_P(NsisPluginStackTest, RegisterDataFolderPushesOneWord)
     EXPECT_EQ(stack.Texts(), expected);
 }
 
-// RemoveConfiguration takes the name and pushes nothing; it removes
+// RemoveConfiguration takes the name and pushes its outcome word; it removes
 // index.dat and stale temporaries, and the folder only when that empties it.
 TEST_P(NsisPluginStackTest, RemoveConfigurationTakesTheNameAndRemovesWhatConfigureWrote)
 {
@@ -217,7 +217,8 @@ TEST_P(NsisPluginStackTest, RemoveConfigurationTakesTheNameAndRemovesWhatConfigu
         stack.Push("below");
         stack.Push(kAppName);
         stack.Call(Function("RemoveConfiguration"));
-        EXPECT_EQ(stack.Texts(), std::vector<std::string>{"below"});
+        const std::vector<std::string> expected = {otherFile ? "data-folder-kept" : "removed", "below"};
+        EXPECT_EQ(stack.Texts(), expected);
         EXPECT_FALSE(Exists(folder_ + "\\index.dat"));
         EXPECT_FALSE(Exists(folder_ + "\\index.dat.7-1.tmp"));
         EXPECT_EQ(Exists(folder_), otherFile);
@@ -235,7 +236,7 @@ TEST_P(NsisPluginStackTest, RemoveConfigurationLeavesARefusedNameAlone)
     Stack stack(GetParam().CharSize, kStringSize);
     stack.Push(std::string("..\\") + kAppName);
     stack.Call(Function("RemoveConfiguration"));
-    EXPECT_TRUE(stack.Texts().empty());
+    EXPECT_EQ(stack.Texts(), std::vector<std::string>{"app-name-refused"});
     EXPECT_TRUE(Exists(beside + "\\index.dat")) << "removed outside the common documents folder";
     DeleteFileA((beside + "\\index.dat").c_str());
     RemoveDirectoryA(beside.c_str());

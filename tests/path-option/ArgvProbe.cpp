@@ -66,10 +66,10 @@ std::vector<std::string> WindowsArguments(const std::string& commandLine)
 
 std::vector<std::string> OurArguments(const std::string& commandLine)
 {
-    std::vector<std::string> arguments = SilentConfiguration::CommandLineArguments(commandLine);
+    std::vector<std::string> arguments = AdvancedEntrySilent::CommandLineArguments(commandLine);
     for (std::string& argument : arguments)
         if (!argument.empty() && argument[0] == '"')
-            argument = SilentConfiguration::UnquotedArgument(argument);
+            argument = AdvancedEntrySilent::UnquotedArgument(argument);
     return arguments;
 }
 

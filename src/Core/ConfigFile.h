@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace SilentConfiguration {
+namespace AdvancedEntrySilent {
 
 // The whole file for `materialPath`, two lines ended by CR LF, the material
 // path byte for byte:
@@ -11,4 +11,4 @@ namespace SilentConfiguration {
 //   MATERIALPATH <TAB> materialPath <CR><LF>
 std::string ConfigFileBytes(const std::string& materialPath);
 
-}  // namespace SilentConfiguration
+}  // namespace AdvancedEntrySilent

@@ -1,16 +1,12 @@
-#include "DataFolderRemoval.h"
+#include "FolderRemoval.h"
 
 #include "DataFolder.h"
 #include "ScopedHandle.h"
 
 #include <windows.h>
 
-namespace NsisPlugin {
+namespace AdvancedEntrySilent {
 namespace {
-
-using AdvancedEntrySilent::ExtendedPath;
-using AdvancedEntrySilent::JoinPath;
-using AdvancedEntrySilent::WideText;
 
 bool StartsWith(const WideText& text, const wchar_t* prefix)
 {
@@ -43,26 +39,28 @@ void DeleteStaleTemporaries(const WideText& folder)
 
 }  // namespace
 
-void RemoveDataFolder(const SilentConfiguration::DataFolderPlan& plan)
+Outcome RemoveDataFolder(const DataFolderPlan& plan)
 {
     {
         // Held without delete sharing while the files go: the folder cannot
         // be swapped for a link meanwhile.
-        AdvancedEntrySilent::ScopedHandle held;
-        AdvancedEntrySilent::Outcome failure = AdvancedEntrySilent::Outcome::DataFolderDenied;
-        if (!AdvancedEntrySilent::OpenPlainDataFolder(plan.Documents, plan.AppName, held, failure))
-            return;
-        DeleteFileW(ExtendedPath(JoinPath(plan.Folder.Wide, L"index.dat")).c_str());
-        DeleteStaleTemporaries(plan.Folder.Wide);
+        ScopedHandle held;
+        Outcome failure = Outcome::DataFolderDenied;
+        if (!OpenPlainDataFolder(plan.Documents, plan.AppName, held, failure))
+            return failure;
+        const WideText folder = JoinPath(plan.Documents, plan.AppName);
+        DeleteFileW(ExtendedPath(JoinPath(folder, L"index.dat")).c_str());
+        DeleteStaleTemporaries(folder);
     }
     // The folder, then "Vendor" of "Vendor\App", each only while empty.
     WideText level = plan.AppName;
     while (!level.empty()) {
         if (!RemoveDirectoryW(ExtendedPath(JoinPath(plan.Documents, level)).c_str()))
-            return;
+            return level == plan.AppName ? Outcome::DataFolderKept : Outcome::Removed;
         const WideText::size_type cut = level.rfind(L'\\');
         level.resize(cut == WideText::npos ? 0 : cut);
     }
+    return Outcome::Removed;
 }
 
-}  // namespace NsisPlugin
+}  // namespace AdvancedEntrySilent

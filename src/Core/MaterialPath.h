@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace SilentConfiguration {
+namespace AdvancedEntrySilent {
 
 // The command line cut into arguments: at blanks and TABs outside double
 // quotes, a quote opening or closing a quoted run whatever stands before it;
@@ -58,4 +58,4 @@ std::optional<std::string> RefusedPathOption(const std::string& commandLine);
 //   "setup.exe\tpath=D:\\M"                            -> "D:\\M"
 std::string MaterialPath(const std::string& commandLine);
 
-}  // namespace SilentConfiguration
+}  // namespace AdvancedEntrySilent

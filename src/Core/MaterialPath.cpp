@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace SilentConfiguration {
+namespace AdvancedEntrySilent {
 namespace {
 
 // A TAB outside double quotes separates arguments as a blank does; inside
@@ -131,4 +131,4 @@ std::string MaterialPath(const std::string& commandLine)
     return MaterialPathOption(commandLine).value_or(std::string());
 }
 
-}  // namespace SilentConfiguration
+}  // namespace AdvancedEntrySilent

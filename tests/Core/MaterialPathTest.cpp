@@ -8,10 +8,10 @@
 
 namespace {
 
-using SilentConfiguration::CommandLineArguments;
-using SilentConfiguration::MaterialPath;
-using SilentConfiguration::MaterialPathOption;
-using SilentConfiguration::UnquotedArgument;
+using AdvancedEntrySilent::CommandLineArguments;
+using AdvancedEntrySilent::MaterialPath;
+using AdvancedEntrySilent::MaterialPathOption;
+using AdvancedEntrySilent::UnquotedArgument;
 
 TEST(MaterialPath, FindsThePathOption)
 {
@@ -169,7 +169,7 @@ namespace {
 // Said when no argument sets the path: why the one meant as it was not taken.
 TEST(MaterialPath, WhyAnArgumentMeantAsThePathOptionWasRefused)
 {
-    using SilentConfiguration::RefusedPathOption;
+    using AdvancedEntrySilent::RefusedPathOption;
     struct Case {
         const char* commandLine;
         std::optional<std::string> rule;
@@ -209,7 +209,7 @@ TEST(MaterialPath, NothingRefusedOnceTheOptionIsSet)
                                     R"(path=x setup.exe path=)"}) {
         SCOPED_TRACE(commandLine);
         EXPECT_TRUE(MaterialPathOption(commandLine));
-        EXPECT_EQ(SilentConfiguration::RefusedPathOption(commandLine), std::nullopt);
+        EXPECT_EQ(AdvancedEntrySilent::RefusedPathOption(commandLine), std::nullopt);
     }
 }
 

@@ -5,20 +5,17 @@
 
 #include <string>
 
-namespace DataFolderRegistration {
+namespace AdvancedEntrySilent {
 
-using AdvancedEntrySilent::Outcome;
-using AdvancedEntrySilent::Verdict;
-
-Verdict Run(HWND owner)
+Verdict RegisterDataFolder(HWND owner)
 {
     Verdict verdict;
-    AdvancedEntrySilent::Folder folder;
-    if (!AdvancedEntrySilent::CommonDocumentsFolder(owner, folder, verdict.Result))
+    Folder folder;
+    if (!CommonDocumentsFolder(owner, folder, verdict.Outcome))
         return verdict;
     CRegistry2 registry;
     if (!registry.CreatePath(HKEY_LOCAL_MACHINE, kKeyPath)) {
-        verdict.Result = Outcome::KeyNotWritable;
+        verdict.Outcome = Outcome::KeyNotWritable;
         verdict.Detail = "the key could not be created";
         return verdict;
     }
@@ -28,14 +25,14 @@ Verdict Run(HWND owner)
     registry.LastResult = kNotOpened;
     registry.SetKeyValue(HKEY_LOCAL_MACHINE, kKeyPath, kValueName, folder.Ansi.c_str());
     if (registry.LastResult != ERROR_SUCCESS) {
-        verdict.Result = Outcome::KeyNotWritable;
+        verdict.Outcome = Outcome::KeyNotWritable;
         verdict.Detail = registry.LastResult == kNotOpened ? std::string("the key could not be opened")
                                                             : "error " + std::to_string(registry.LastResult);
         return verdict;
     }
-    verdict.Result = Outcome::Stored;
+    verdict.Outcome = Outcome::Stored;
     verdict.Detail = folder.Ansi;
     return verdict;
 }
 
-}  // namespace DataFolderRegistration
+}  // namespace AdvancedEntrySilent

@@ -1,6 +1,6 @@
 #include "ConfigFile.h"
 
-namespace SilentConfiguration {
+namespace AdvancedEntrySilent {
 
 std::string ConfigFileBytes(const std::string& materialPath)
 {
@@ -10,4 +10,4 @@ std::string ConfigFileBytes(const std::string& materialPath)
     return bytes;
 }
 
-}  // namespace SilentConfiguration
+}  // namespace AdvancedEntrySilent

@@ -1,11 +1,11 @@
-// The work of EntryPoint0 behind the export boundary.
+// EntryPoint0's work, for every adapter that registers the data folder.
 #pragma once
 
 #include "Outcome.h"
 
 #include <windows.h>
 
-namespace DataFolderRegistration {
+namespace AdvancedEntrySilent {
 
 // The key below HKEY_LOCAL_MACHINE and the value that hold the folder.
 constexpr const char* kKeyPath = "SOFTWARE\\Varnholt\\Quenby";
@@ -19,6 +19,6 @@ constexpr const char* kValueName = "DataFolder";
 // exactly, no best fit (DocumentsNotSpelled), or when the key cannot be
 // created or written (KeyNotWritable, the registry's code as detail). Every
 // key it opens is closed again. May throw std::bad_alloc.
-AdvancedEntrySilent::Verdict Run(HWND owner);
+Verdict RegisterDataFolder(HWND owner);
 
-}  // namespace DataFolderRegistration
+}  // namespace AdvancedEntrySilent

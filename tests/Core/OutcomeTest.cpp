@@ -15,7 +15,7 @@ using AdvancedEntrySilent::Verdict;
 Verdict Say(Outcome outcome, const std::string& detail)
 {
     Verdict verdict;
-    verdict.Result = outcome;
+    verdict.Outcome = outcome;
     verdict.Detail = detail;
     return verdict;
 }

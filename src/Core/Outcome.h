@@ -35,6 +35,9 @@ enum class Outcome {
     NoDocumentsFolder,     // "no-documents-folder": Windows gave no common documents folder
     DocumentsNotSpelled,   // "documents-folder-not-text": the ANSI code page cannot spell it
     OutOfMemory,           // "out-of-memory"
+    // The uninstall step:
+    Removed,               // "removed": index.dat and the data folder are gone (or were never there)
+    DataFolderKept,        // "data-folder-kept": index.dat is gone; other files keep the folder
     // EntryPoint0:
     Stored,                // "stored": DataFolder holds the common documents folder
     KeyNotWritable,        // "key-not-writable": the key could not be created or written
@@ -45,7 +48,7 @@ const char* OutcomeWord(Outcome outcome);
 
 // An outcome and what it may name (a folder, a rule), on one line.
 struct Verdict {
-    Outcome Result = Outcome::OutOfMemory;
+    AdvancedEntrySilent::Outcome Outcome = AdvancedEntrySilent::Outcome::OutOfMemory;
     std::string Detail;
 };
 

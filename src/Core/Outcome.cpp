@@ -28,6 +28,8 @@ const char* OutcomeWord(Outcome outcome)
     case Outcome::NoDocumentsFolder: return "no-documents-folder";
     case Outcome::DocumentsNotSpelled: return "documents-folder-not-text";
     case Outcome::OutOfMemory: return "out-of-memory";
+    case Outcome::Removed: return "removed";
+    case Outcome::DataFolderKept: return "data-folder-kept";
     case Outcome::Stored: return "stored";
     case Outcome::KeyNotWritable: return "key-not-writable";
     }
@@ -43,7 +45,7 @@ std::string OutcomeLine(const char* product, const char* version, const char* ex
     line += ": ";
     line += exportName;
     line += ": ";
-    line += OutcomeWord(verdict.Result);
+    line += OutcomeWord(verdict.Outcome);
     if (!verdict.Detail.empty()) {
         line += ": ";
         for (const char c : verdict.Detail)

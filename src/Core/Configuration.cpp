@@ -1,0 +1,188 @@
+#include "Configuration.h"
+
+#include "AppName.h"
+#include "CodePage.h"
+#include "CommonDocuments.h"
+#include "ConfigFile.h"
+#include "DataFolder.h"
+#include "FileReplacement.h"
+#include "FolderCreation.h"
+#include "FolderPath.h"
+#include "FolderRemoval.h"
+#include "MaterialPath.h"
+
+#include <windows.h>
+
+#include <climits>
+
+namespace AdvancedEntrySilent {
+namespace {
+
+constexpr const wchar_t* kFileName = L"index.dat";
+
+Verdict Say(Outcome outcome, std::string detail = std::string())
+{
+    Verdict verdict;
+    verdict.Outcome = outcome;
+    verdict.Detail = std::move(detail);
+    return verdict;
+}
+
+// The option as the byte rules read it from `commandLine`.
+PathOption FromCommandLine(const std::string& commandLine)
+{
+    PathOption path;
+    if (const std::optional<std::string> value = MaterialPathOption(commandLine)) {
+        path.Seen = value->empty() ? PathOption::State::Cleared : PathOption::State::Set;
+        path.Value = *value;
+    } else if (std::optional<std::string> rule = RefusedPathOption(commandLine)) {
+        path.Seen = PathOption::State::Refused;
+        path.Value = std::move(*rule);
+    }
+    return path;
+}
+
+// UTF-8 from UTF-16. A lone surrogate comes out as U+FFFD, which no ANSI
+// code page spells. nullopt when the conversion fails.
+std::optional<std::string> Utf8FromWide(const WideText& wide)
+{
+    if (wide.empty())
+        return std::string();
+    if (wide.size() > INT_MAX / 4)
+        return std::nullopt;
+    const int length = static_cast<int>(wide.size());
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return std::nullopt;
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    if (WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, &utf8[0], size, nullptr, nullptr) != size)
+        return std::nullopt;
+    return utf8;
+}
+
+}  // namespace
+
+std::optional<AppNameText> AppNameFromAnsi(const std::string& name)
+{
+    std::optional<WideText> wide = WideFromAnsi(name);
+    if (!wide)
+        return std::nullopt;
+    AppNameText appName;
+    appName.Wide = std::move(*wide);
+    appName.Ansi = name;
+    return appName;
+}
+
+AppNameText AppNameFromWide(const WideText& name)
+{
+    AppNameText appName;
+    appName.Wide = name;
+    appName.Ansi = AnsiFromWide(name);
+    return appName;
+}
+
+PathOption PathOptionFromAnsi(const std::string& commandLine)
+{
+    return FromCommandLine(commandLine);
+}
+
+PathOption PathOptionFromWide(const WideText& commandLine)
+{
+    // UTF-8's multibyte characters hold no ASCII byte, so the byte rules cut
+    // the option exactly where they cut the ANSI spelling of the same line.
+    PathOption notText;
+    notText.Seen = PathOption::State::NotText;
+    const std::optional<std::string> utf8 = Utf8FromWide(commandLine);
+    if (!utf8)
+        return notText;
+    PathOption path = FromCommandLine(*utf8);
+    if (path.Seen != PathOption::State::Set)
+        return path;
+    const std::optional<WideText> wide = WideFromCodePage(CP_UTF8, path.Value);
+    if (!wide)
+        return notText;
+    const std::optional<std::string> ansi = AnsiFromWide(*wide);
+    if (!ansi)
+        return notText;
+    path.Value = *ansi;
+    return path;
+}
+
+std::optional<Verdict> PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan)
+{
+    const NameRule rule = CheckAppName(appName.Wide);
+    if (rule != NameRule::Kept)
+        return Say(Outcome::AppNameRefused, NameRuleText(rule));
+    Folder documents;
+    Outcome failure = Outcome::NoDocumentsFolder;
+    if (!CommonDocumentsFolder(nullptr, documents, failure))
+        return Say(failure);
+
+    // Both spellings convert exactly, so the ANSI data folder handed to the
+    // installer is the same path as the wide one the file is written into.
+    // A drive root ("Q:\") already ends in the backslash.
+    plan.Folder.Wide = JoinPath(documents.Wide, appName.Wide);
+    if (appName.Ansi) {
+        const bool endsInBackslash = documents.Wide.back() == L'\\';
+        plan.Folder.Ansi = documents.Ansi + (endsInBackslash ? "" : "\\") + *appName.Ansi;
+    } else {
+        plan.Folder.Ansi = AnsiFromWide(plan.Folder.Wide);
+    }
+    // Every step works below the folder in its normalised form, which the
+    // extended-length form needs; the handed folder is spelled as Windows
+    // gave it.
+    if (!NormalisedFolder(documents.Wide, plan.Documents))
+        return Say(Outcome::NoDocumentsFolder);
+    plan.AppName = appName.Wide;
+    return std::nullopt;
+}
+
+Verdict WriteConfiguration(const DataFolderPlan& plan, const PathOption& path)
+{
+    const std::string handed = plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
+    switch (path.Seen) {
+    case PathOption::State::Absent: return Say(Outcome::NoPathOption, handed);
+    case PathOption::State::Cleared: return Say(Outcome::PathCleared, handed);
+    case PathOption::State::NotText: return Say(Outcome::PathNotText, handed);
+    case PathOption::State::Refused: return Say(Outcome::PathOptionRefused, path.Value);
+    case PathOption::State::Set: break;
+    }
+    if (path.Value.empty())
+        return Say(Outcome::PathCleared, handed);
+
+    // Windows' ANSI file API, which the installed application reads the file
+    // with, opens paths of fewer than MAX_PATH characters only. A longer path
+    // is not written, although the extended-length form used below would
+    // reach it.
+    if (JoinPath(plan.Folder.Wide, kFileName).size() >= MAX_PATH)
+        return Say(Outcome::FilePathTooLong, handed);
+    ScopedHandle heldFolder;
+    Outcome failure = Outcome::DataFolderDenied;
+    if (!OpenPlainDataFolder(plan.Documents, plan.AppName, heldFolder, failure))
+        return Say(failure, handed);
+    if (!ReplaceFileWhole(heldFolder.Get(), kFileName, ConfigFileBytes(path.Value), failure))
+        return Say(failure, handed);
+    return Say(Outcome::Written, handed);
+}
+
+Verdict Configure(const AppNameText& appName, const PathOption& path, HandedFolder& folder)
+{
+    folder = HandedFolder();
+    DataFolderPlan plan;
+    if (std::optional<Verdict> stop = PlanDataFolder(appName, plan))
+        return std::move(*stop);
+    folder = plan.Folder;
+    MakeDataFolder(plan);
+    return WriteConfiguration(plan, path);
+}
+
+Verdict RemoveConfiguration(const AppNameText& appName)
+{
+    DataFolderPlan plan;
+    if (std::optional<Verdict> stop = PlanDataFolder(appName, plan))
+        return std::move(*stop);
+    const std::string handed = plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
+    return Say(RemoveDataFolder(plan), handed);
+}
+
+}  // namespace AdvancedEntrySilent

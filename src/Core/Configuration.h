@@ -1,0 +1,90 @@
+// The core every adapter calls: what a command line says of the material
+// path, which data folder an application name gives, and the steps on that
+// folder (make it, write index.dat, remove what an install made). Adapters
+// (the callback-table exports, the NSIS plug-in, the reader, the installer
+// stand-in) convert their inputs to these types and report the verdict; they
+// hold no rule of their own.
+#pragma once
+
+#include "Outcome.h"
+#include "WideText.h"
+
+#include <optional>
+#include <string>
+
+namespace AdvancedEntrySilent {
+
+// The application name as an adapter took it: in UTF-16 always, and in the
+// ANSI code page as well when it came that way or has an exact spelling
+// there (the folder handed in ANSI is then built from exactly those bytes).
+struct AppNameText {
+    WideText Wide;
+    std::optional<std::string> Ansi;
+};
+
+// A name that came in the ANSI code page; nullopt when the bytes are no
+// text of it (a lone DBCS lead byte, for instance).
+std::optional<AppNameText> AppNameFromAnsi(const std::string& name);
+
+// A name that came in UTF-16; its ANSI spelling when it has an exact one.
+AppNameText AppNameFromWide(const WideText& name);
+
+// What a command line says of the material path.
+struct PathOption {
+    enum class State { Absent, Cleared, Set, NotText, Refused };
+    State Seen = State::Absent;
+    std::string Value;  // ANSI bytes, when Seen is Set; the rule broken, when Refused
+};
+
+// The path option of a command line in the ANSI code page (the rules of
+// MaterialPathOption and RefusedPathOption). The value is taken byte for
+// byte.
+PathOption PathOptionFromAnsi(const std::string& commandLine);
+
+// The path option of a command line in UTF-16, cut where the ANSI rules
+// would cut it; a value the ANSI code page cannot spell exactly (no best
+// fit) is State::NotText, never a text with '?' in it.
+PathOption PathOptionFromWide(const WideText& commandLine);
+
+// The data folder, "<common documents>\<application name>", as handed: in
+// UTF-16, and in the ANSI code page when the name has an ANSI spelling.
+struct HandedFolder {
+    WideText Wide;
+    std::optional<std::string> Ansi;
+};
+
+// The data folder a call works on, decided once: the folder to hand, and
+// the two parts it is made of, which every step checks the folder against
+// (the common documents folder as a full, normalised path).
+struct DataFolderPlan {
+    HandedFolder Folder;
+    WideText Documents;
+    WideText AppName;
+};
+
+// Checks the name (CheckAppName; refused: Outcome::AppNameRefused with the
+// rule as detail) and asks Windows for the common documents folder
+// (NoDocumentsFolder, DocumentsNotSpelled; also NoDocumentsFolder when it
+// has no full path). Returns the verdict that stops the call, with nothing
+// to hand, or nullopt with `plan` filled.
+std::optional<Verdict> PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan);
+
+// Once the folder was handed: when the path option is set, replaces
+// "index.dat" in the folder whole, but only when the folder exists, is no
+// link and lies under no link below the common documents folder, and the
+// file path has fewer than MAX_PATH characters. Returns Written, or why
+// nothing was written (NoPathOption, PathCleared, ...); the detail is the
+// handed folder, or for PathOptionRefused the rule broken.
+Verdict WriteConfiguration(const DataFolderPlan& plan, const PathOption& path);
+
+// What an installer engine's adapter calls: plans the folder, makes its
+// missing levels, and writes as WriteConfiguration does. `folder` receives
+// the planned folder (left empty when the plan stopped the call).
+Verdict Configure(const AppNameText& appName, const PathOption& path, HandedFolder& folder);
+
+// The uninstall step: removes "index.dat" and stale temporaries of its
+// replacement from the data folder, then the folder and each level of the
+// name while empty. Outcome::Removed, or why nothing or not all was removed.
+Verdict RemoveConfiguration(const AppNameText& appName);
+
+}  // namespace AdvancedEntrySilent
