@@ -16,7 +16,11 @@
 # The files and where they go are listed once, in the `put` lines below.
 # It runs scripts/check-dll.sh (exports, imports, size) on the DLLs it packs
 # and prints the checksums. The version is the one of project() in
-# CMakeLists.txt.
+# CMakeLists.txt (cmake/Version.cmake): a release is made only from a release
+# commit, where CHANGELOG.md has the version's dated section and nothing under
+# [Unreleased], and README.md's first line names the same version; anything
+# else is refused before the build. --snapshot packages unreleased work for
+# testing, as AdvancedEntrySilent-<version>-dev-win32.zip.
 #
 # The bytes depend only on the commit and the tools: no build path in the
 # binaries, no PE time stamp, zip entries in a fixed order with the commit's
@@ -30,19 +34,22 @@
 # SOURCE_DATE_EPOCH too, so a signed release is just as reproducible for one
 # certificate. Without them the files stay unsigned.
 #
-#   scripts/release.sh [--build-dir DIR] [--dist-dir DIR]
+#   scripts/release.sh [--build-dir DIR] [--dist-dir DIR] [--snapshot]
 #     --build-dir   where to export and build (default build/release; emptied first)
 #     --dist-dir    where the zip goes (default dist)
+#     --snapshot    package unreleased work (a -dev version) instead of refusing it
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 work=build/release
 dist=dist
+snapshot=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) work=${2:?}; shift 2 ;;
     --dist-dir) dist=${2:?}; shift 2 ;;
+    --snapshot) snapshot=1; shift ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "release.sh: unexpected argument: $1" >&2; exit 2 ;;
   esac
@@ -62,19 +69,28 @@ work=$(cd "$work" && pwd)
 dist=$(cd "$dist" && pwd)
 git archive --format=tar HEAD | tar -x -C "$work/src"
 
-echo "=== building in $work"
 cmake -S "$work/src" -B "$work/build" \
   -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchain-i686-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DADVANCEDENTRYSILENT_BUILD_TESTS=OFF -DADVANCEDENTRYSILENT_WERROR=ON >/dev/null
+version=$(sed -n 's/^ADVANCEDENTRYSILENT_VERSION:[A-Z]*=//p' "$work/build/CMakeCache.txt")
+released=$(sed -n 's/^ADVANCEDENTRYSILENT_RELEASED:[A-Z]*=//p' "$work/build/CMakeCache.txt")
+number=${version%-dev}
+if [ "$released" = ON ]; then
+  # The version is told in two places besides CMakeLists.txt: they must agree.
+  grep -qx "Version $number (.*" "$work/src/README.md" ||
+    { echo "release.sh: README.md does not start with 'Version $number': the version disagrees" >&2; exit 1; }
+elif [ "$snapshot" = 1 ]; then
+  echo "release.sh: a snapshot of unreleased work: $version"
+else
+  echo "release.sh: refused: $version is unreleased work (CHANGELOG.md lists entries under [Unreleased]," \
+       "or has no dated section [$number]); release from a release commit, or pass --snapshot to package it for testing" >&2
+  exit 1
+fi
+
+echo "=== building in $work"
 cmake --build "$work/build" -j 6 \
   --target AdvancedEntrySilent installer-host AdvancedEntrySilentNsisAnsi AdvancedEntrySilentNsisUnicode >/dev/null
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$work/build/CMakeCache.txt")
 name=AdvancedEntrySilent-$version-win32
-# The version is told in three places besides CMakeLists.txt: they must agree.
-grep -qx "Version $version (.*" "$work/src/README.md" ||
-  { echo "release.sh: README.md does not start with 'Version $version'" >&2; exit 1; }
-grep -qF "## [$version]" "$work/src/CHANGELOG.md" ||
-  { echo "release.sh: CHANGELOG.md has no section [$version]" >&2; exit 1; }
 
 package=$work/package/$name
 # put FOLDER FILE...: copies each FILE into FOLDER of the package ("." for its top).

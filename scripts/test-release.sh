@@ -7,7 +7,11 @@
 # - signing hook: a release signed with a throwaway self-signed certificate
 #   (made here by openssl) must carry an Authenticode signature whose digest
 #   matches the file (osslsigncode verify; the untrusted chain is expected), and
-#   without the signature the files are the unsigned ones, byte for byte.
+#   without the signature the files are the unsigned ones, byte for byte;
+# - refusals: a commit whose CHANGELOG.md lists unreleased entries, and a
+#   release commit whose README.md names another version, are not packaged.
+# The release is built as a snapshot (--snapshot), so that unreleased work
+# is tested the same way; a release commit builds as the release itself.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -15,13 +19,45 @@ cd "$root"
 temp=$(mktemp -d)
 trap 'rm -rf "$temp"' EXIT
 
-bash scripts/release.sh
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' build/release/build/CMakeCache.txt)
+failed=0
+echo "=== refusals"
+# refused LABEL EXPECTED-TEXT: commits the clone's changes and runs its release.
+refused() {
+  git -C "$temp/refuse" commit -qam "$1"
+  if (cd "$temp/refuse" && bash scripts/release.sh --build-dir "$temp/refuse-build" --dist-dir "$temp/refuse-dist") \
+      >"$temp/refuse.log" 2>&1; then
+    echo "NOT REFUSED: $1"; failed=1
+  elif grep -q "$2" "$temp/refuse.log"; then
+    echo "refused: $1"
+  else
+    echo "FAILED otherwise: $1"; cat "$temp/refuse.log"; failed=1
+  fi
+}
+git clone -q "$root" "$temp/refuse"
+git -C "$temp/refuse" config user.name test
+git -C "$temp/refuse" config user.email test@invalid
+number=$(sed -n 's/^project(AdvancedEntrySilent VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# A release commit of the clone: the dated section, nothing unreleased.
+python3 - "$temp/refuse/CHANGELOG.md" "$number" <<'PY'
+import re, sys
+path, number = sys.argv[1], sys.argv[2]
+text = open(path).read()
+if "## [Unreleased]" in text:
+    text = text.replace("## [Unreleased]", "## [Unreleased]\n\n## [%s] - 2026-01-01" % number, 1)
+open(path, "w").write(text)
+PY
+sed -i "1,5s/^Version [^ ]* (/Version 0.0.1 (/" "$temp/refuse/README.md"
+refused "README.md names another version" "disagrees"
+sed -i '0,/^## \[Unreleased\]/s//## [Unreleased]\n\n### Added\n- Something not yet released./' "$temp/refuse/CHANGELOG.md"
+refused "CHANGELOG.md lists unreleased entries" "unreleased work"
+
+bash scripts/release.sh --snapshot
+version=$(sed -n 's/^ADVANCEDENTRYSILENT_VERSION:[A-Z]*=//p' build/release/build/CMakeCache.txt)
 name=AdvancedEntrySilent-$version-win32
 zip=dist/$name.zip
 first=build/release/package/$name
 sleep 1  # another second: a time stamp in any file would now differ
-bash scripts/release.sh --build-dir "$temp/second" --dist-dir "$temp/second-dist" >/dev/null
+bash scripts/release.sh --snapshot --build-dir "$temp/second" --dist-dir "$temp/second-dist" >/dev/null
 second=$temp/second/package/$name
 
 # The product DLL, the stand-in, the NSIS plug-in's two builds and the reader's.
@@ -29,7 +65,6 @@ binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
           Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll
           Reader/lib/x86/AdvancedEntrySilentReader.dll Reader/lib/x64/AdvancedEntrySilentReader.dll)
 
-failed=0
 echo "=== layout"
 expected_files=$(printf '%s\n' CHANGELOG.md LICENSE README.md SHA256SUMS "${binaries[@]}" \
   Include/AdvancedEntrySilent.nsh Docs/NSIS.md \
@@ -88,7 +123,7 @@ echo "=== signing hook"
 openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj "/CN=AdvancedEntrySilent throwaway test certificate" \
   -keyout "$temp/key.pem" -out "$temp/cert.pem" 2>/dev/null
 ADVANCEDENTRYSILENT_SIGN_CERT=$temp/cert.pem ADVANCEDENTRYSILENT_SIGN_KEY=$temp/key.pem \
-  bash scripts/release.sh --build-dir "$temp/signed" --dist-dir "$temp/signed-dist" >"$temp/signed.log"
+  bash scripts/release.sh --snapshot --build-dir "$temp/signed" --dist-dir "$temp/signed-dist" >"$temp/signed.log"
 grep -E '^(signing|exports|imports|size)' "$temp/signed.log"
 mkdir "$temp/unpacked"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
