@@ -236,6 +236,13 @@ probe unicode 'Cyrillic Path' path-not-text /S 'path=D:\Курс'
 [ -d "$documents/Cyrillic Path" ] || fail "the data folder was not made"
 [ ! -e "$documents/Cyrillic Path/index.dat" ] || fail "index.dat was written for a path code page 1252 cannot spell"
 
+# What docs/NSIS.md tells authors of ANSI installers: Windows converts the
+# command line to the ANSI code page before the installer sees it, so a path
+# code page 1252 cannot spell arrives as question marks and is written so.
+probe ansi 'Ansi Cyrillic Path' written /S 'path=D:\Курс'
+same_bytes "$documents/Ansi Cyrillic Path/index.dat" $'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\????\r\n' \
+  "index.dat of D:\\Курс from an ANSI installer"
+
 echo "--- the System plug-in example (the callback table) in the 32-bit prefix"
 makensis -V2 -WX -DOUTFILE="$work/SystemPluginTable.exe" "$package/Examples/SystemPluginTable.nsi"
 before=$(temp_files)
