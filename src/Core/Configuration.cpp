@@ -6,7 +6,6 @@
 #include "ConfigFile.h"
 #include "DataFolder.h"
 #include "FileReplacement.h"
-#include "FolderCreation.h"
 #include "FolderPath.h"
 #include "FolderRemoval.h"
 #include "MaterialPath.h"
@@ -26,6 +25,15 @@ Verdict Say(Outcome outcome, std::string detail = std::string())
     verdict.Outcome = outcome;
     verdict.Detail = std::move(detail);
     return verdict;
+}
+
+// Windows' ANSI file API, which the installed application reads the file
+// with, opens paths of fewer than MAX_PATH characters only. A longer path is
+// not written (although the extended-length form of the write would reach
+// it), and its folder is not made.
+bool FilePathTooLong(const DataFolderPlan& plan)
+{
+    return JoinPath(plan.Folder.Wide, kFileName).size() >= MAX_PATH;
 }
 
 // The option as the byte rules read it from `commandLine`.
@@ -137,7 +145,12 @@ std::optional<Verdict> PlanDataFolder(const AppNameText& appName, DataFolderPlan
     return std::nullopt;
 }
 
-Verdict WriteConfiguration(const DataFolderPlan& plan, const PathOption& path)
+namespace {
+
+// Why nothing is written for `path` into the folder of `plan`, or nullopt
+// when the write goes ahead: the option says so, or index.dat's path is too
+// long for the application to open.
+std::optional<Verdict> NothingToWrite(const DataFolderPlan& plan, const PathOption& path)
 {
     const std::string handed = plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
     switch (path.Seen) {
@@ -149,20 +162,30 @@ Verdict WriteConfiguration(const DataFolderPlan& plan, const PathOption& path)
     }
     if (path.Value.empty())
         return Say(Outcome::PathCleared, handed);
-
-    // Windows' ANSI file API, which the installed application reads the file
-    // with, opens paths of fewer than MAX_PATH characters only. A longer path
-    // is not written, although the extended-length form used below would
-    // reach it.
-    if (JoinPath(plan.Folder.Wide, kFileName).size() >= MAX_PATH)
+    if (FilePathTooLong(plan))
         return Say(Outcome::FilePathTooLong, handed);
+    return std::nullopt;
+}
+
+// Writes index.dat for `path` (set) into the data folder `use` holds.
+Verdict WriteHeld(const DataFolderPlan& plan, const PathOption& path, FolderUse use)
+{
+    const std::string handed = plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
     ScopedHandle heldFolder;
-    Outcome failure = Outcome::DataFolderDenied;
-    if (!OpenPlainDataFolder(plan.Documents, plan.AppName, heldFolder, failure))
-        return Say(failure, handed);
-    if (!ReplaceFileWhole(heldFolder.Get(), kFileName, ConfigFileBytes(path.Value), failure))
-        return Say(failure, handed);
+    if (const std::optional<Outcome> failure = OpenPlainDataFolder(plan.Documents, plan.AppName, use, heldFolder))
+        return Say(*failure, handed);
+    if (const std::optional<Outcome> failure = ReplaceFileWhole(heldFolder.Get(), kFileName, ConfigFileBytes(path.Value)))
+        return Say(*failure, handed);
     return Say(Outcome::Written, handed);
+}
+
+}  // namespace
+
+Verdict WriteConfiguration(const DataFolderPlan& plan, const PathOption& path)
+{
+    if (std::optional<Verdict> nothing = NothingToWrite(plan, path))
+        return std::move(*nothing);
+    return WriteHeld(plan, path, FolderUse::Write);
 }
 
 Verdict Configure(const AppNameText& appName, const PathOption& path, HandedFolder& folder)
@@ -172,8 +195,16 @@ Verdict Configure(const AppNameText& appName, const PathOption& path, HandedFold
     if (std::optional<Verdict> stop = PlanDataFolder(appName, plan))
         return std::move(*stop);
     folder = plan.Folder;
-    MakeDataFolder(plan);
-    return WriteConfiguration(plan, path);
+    std::optional<Verdict> nothing = NothingToWrite(plan, path);
+    if (!nothing)
+        return WriteHeld(plan, path, FolderUse::MakeAndWrite);
+    // The folder is made as an installer makes the folder it is handed, but
+    // never for a name whose index.dat could not be written.
+    if (!FilePathTooLong(plan)) {
+        ScopedHandle made;
+        OpenPlainDataFolder(plan.Documents, plan.AppName, FolderUse::MakeAndWrite, made);
+    }
+    return std::move(*nothing);
 }
 
 Verdict RemoveConfiguration(const AppNameText& appName)

@@ -4,9 +4,6 @@
 
 #include "FolderRelative.h"
 
-#include <optional>
-#include <vector>
-
 namespace AdvancedEntrySilent {
 namespace {
 
@@ -40,70 +37,44 @@ std::optional<WideText> FinalPath(HANDLE handle)
     return std::nullopt;
 }
 
-// Opens the folder `name` inside the folder `parent` holds. The data folder
-// itself (`last`) is opened to list it and add files to it (to list it only
-// when that is denied), without delete sharing; the levels above it to list
-// them.
-bool OpenLevel(HANDLE parent, const WideText& name, bool last, ScopedHandle& folder, Outcome& failure)
+Outcome FailureOfOpen(DWORD error)
+{
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return Outcome::DataFolderMissing;
+    if (error == ERROR_DIRECTORY)
+        return Outcome::DataFolderNotFolder;
+    return Outcome::DataFolderDenied;
+}
+
+// Opens (or opens or makes) the folder `name` inside the folder `parent`
+// holds, never through a link at `name`.
+std::optional<Outcome> OpenLevel(HANDLE parent, const WideText& name, bool last, FolderUse use, ScopedHandle& folder)
 {
     const DWORD listing = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const ULONG options = FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT;
+    DWORD access = listing;
+    if (use == FolderUse::Remove)
+        access |= DELETE;
+    else if (last)
+        access |= FILE_ADD_FILE;
+    const ULONG disposition = use == FolderUse::MakeAndWrite ? FILE_OPEN_IF : FILE_OPEN;
     HANDLE opened = nullptr;
-    DWORD error = OpenInFolder(parent, name, last ? listing | FILE_ADD_FILE : listing, 0, share, FILE_OPEN,
-                               FILE_DIRECTORY_FILE, opened);
-    if (error == ERROR_ACCESS_DENIED && last) {
+    DWORD error = OpenInFolder(parent, name, access, 0, share, disposition, options, opened);
+    if (error == ERROR_ACCESS_DENIED && last && use != FolderUse::Remove) {
         // Creating the file will then fail and say so.
-        error = OpenInFolder(parent, name, listing, 0, share, FILE_OPEN, FILE_DIRECTORY_FILE, opened);
+        error = OpenInFolder(parent, name, listing, 0, share, disposition, options, opened);
     }
-    if (error == ERROR_SUCCESS) {
-        folder.Reset(opened);
-        return true;
-    }
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-        failure = Outcome::DataFolderMissing;
-    else if (error == ERROR_DIRECTORY)
-        failure = Outcome::DataFolderNotFolder;
-    else
-        failure = Outcome::DataFolderDenied;
-    return false;
+    if (error != ERROR_SUCCESS)
+        return FailureOfOpen(error);
+    folder.Reset(opened);
+    return std::nullopt;
 }
 
 bool SameName(const wchar_t* a, std::size_t aLength, const WideText& b)
 {
     return CompareStringOrdinal(a, static_cast<int>(aLength), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
-}
-
-// Whether `parent`, read through its handle, lists `name` as a folder that
-// is no link or mount point and is the very folder `child` holds (the same
-// file ID). A name that led elsewhere when `child` was opened, or was
-// swapped since, fails. A file system that lists no file IDs (0, as some
-// network redirectors give) is judged by the attributes alone.
-bool IsPlainEntry(HANDLE parent, const WideText& name, HANDLE child)
-{
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(child, &information) || (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return false;
-    const ULONGLONG id = (static_cast<ULONGLONG>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-    std::vector<LONGLONG> buffer(8192);  // 64 KB, aligned for the entries
-    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
-    while (GetFileInformationByHandleEx(parent, kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
-        kind = FileIdBothDirectoryInfo;
-        const unsigned char* entry = reinterpret_cast<const unsigned char*>(buffer.data());
-        for (;;) {
-            const FILE_ID_BOTH_DIR_INFO* const info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(entry);
-            if (SameName(info->FileName, info->FileNameLength / sizeof(wchar_t), name)) {
-                const DWORD attributes = info->FileAttributes;
-                const ULONGLONG listed = static_cast<ULONGLONG>(info->FileId.QuadPart);
-                return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
-                       (listed == id || listed == 0);
-            }
-            if (info->NextEntryOffset == 0)
-                break;
-            entry += info->NextEntryOffset;
-        }
-    }
-    return false;
 }
 
 bool SamePath(const WideText& a, const WideText& b)
@@ -114,49 +85,78 @@ bool SamePath(const WideText& a, const WideText& b)
 
 }  // namespace
 
-bool OpenPlainDataFolder(const WideText& documents, const WideText& appName, ScopedHandle& held,
-                         Outcome& failure)
+bool IsPlainEntry(HANDLE parent, const WideText& name, HANDLE child)
 {
-    held.Close();
-    failure = Outcome::DataFolderDenied;
-    ScopedHandle current(OpenFolder(documents, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
-    if (!current.Valid())
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(child, &information))
         return false;
-    const std::optional<WideText> rootPath = FinalPath(current.Get());
+    // Opened without following a link, a link shows on the handle itself.
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return false;
+    const ULONGLONG id = (static_cast<ULONGLONG>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    bool plain = false;
+    ListFolder(parent, [&](const FolderEntry& entry) {
+        if (!SameName(entry.Name, entry.NameLength, name))
+            return true;
+        plain = (entry.Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                (entry.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && (entry.FileId == id || entry.FileId == 0);
+        return false;
+    });
+    return plain;
+}
+
+std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
+                                      FolderChain& chain)
+{
+    chain.clear();
+    FolderChain levels;
+    levels.emplace_back(OpenFolder(documents, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+    if (!levels.back().Valid())
+        return Outcome::DataFolderDenied;
+    const std::optional<WideText> rootPath = FinalPath(levels.back().Get());
     if (!rootPath)
-        return false;
+        return Outcome::DataFolderDenied;
     const WideText expected = *rootPath + L'\\' + appName;
 
     // Each level is opened inside the one before, through its handle, and
-    // must be the plain folder that the one before lists under that name.
+    // must be the plain folder that the one before lists under that name
+    // before the walk goes into it.
     std::size_t begin = 0;
     for (;;) {
         const std::size_t end = appName.find(L'\\', begin);
         const WideText level = appName.substr(begin, end == WideText::npos ? WideText::npos : end - begin);
         const bool last = end == WideText::npos;
         ScopedHandle next;
-        if (!OpenLevel(current.Get(), level, last, next, failure))
-            return false;
-        if (!IsPlainEntry(current.Get(), level, next.Get())) {
-            failure = Outcome::DataFolderLinked;
-            return false;
-        }
-        current.Reset(next.Release());
+        if (const std::optional<Outcome> failure = OpenLevel(levels.back().Get(), level, last, use, next))
+            return failure;
+        if (!IsPlainEntry(levels.back().Get(), level, next.Get()))
+            return Outcome::DataFolderLinked;
+        levels.push_back(std::move(next));
         if (last)
             break;
         begin = end + 1;
     }
 
-    const std::optional<WideText> actual = FinalPath(current.Get());
+    const std::optional<WideText> actual = FinalPath(levels.back().Get());
     if (!actual)
-        return false;
-    if (!SamePath(*actual, expected)) {
-        failure = Outcome::DataFolderLinked;
-        return false;
-    }
-    held.Reset(current.Release());
-    return true;
+        return Outcome::DataFolderDenied;
+    if (!SamePath(*actual, expected))
+        return Outcome::DataFolderLinked;
+    chain = std::move(levels);
+    return std::nullopt;
+}
+
+std::optional<Outcome> OpenPlainDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
+                                           ScopedHandle& held)
+{
+    held.Close();
+    FolderChain chain;
+    if (const std::optional<Outcome> failure = HoldDataFolder(documents, appName, use, chain))
+        return failure;
+    held = std::move(chain.back());
+    return std::nullopt;
 }
 
 }  // namespace AdvancedEntrySilent

@@ -1,5 +1,6 @@
-// The application's data folder below the common documents folder, and the
-// check that nothing below the common documents folder leads elsewhere.
+// The application's data folder below the common documents folder, held
+// open level by level, and the check that nothing below the common
+// documents folder leads elsewhere.
 #pragma once
 
 #include "FolderPath.h"
@@ -7,27 +8,58 @@
 #include "ScopedHandle.h"
 #include "WideText.h"
 
+#include <optional>
+#include <vector>
+
 namespace AdvancedEntrySilent {
 
-// Opens the data folder `documents`\`appName` (an existing folder, not a
-// file; `documents` a full, normalised path, see NormalisedFolder; `appName`
-// a name that AppNameStaysInFolder keeps) and checks that it is where it
-// says it is. `documents` is opened by its path; every level of `appName` is
-// then opened inside the level before through that level's handle, and must
-// be listed there, under its name, as a folder that is no junction, symbolic
-// link or mount point and has the file ID of the folder just opened; and the
-// final path of the data folder, every link resolved, must be the final path
-// of `documents` followed by `appName`. So a link at any level that `appName`
-// adds, or a level swapped while it was opened, fails the check; links above
-// `documents` are resolved on both sides and pass. On success `held` keeps
-// the folder open, without delete sharing, so that it cannot be renamed or
-// replaced while it is held, with the rights to list it and to add files
-// (when those are denied, to list it only), for the handle-relative work of
-// ReplaceFileWhole. Returns false when a level is missing (`failure`:
-// Outcome::DataFolderMissing), is a file (DataFolderNotFolder), cannot be
-// opened (DataFolderDenied), or fails the check (DataFolderLinked); `held` is
-// then closed.
-bool OpenPlainDataFolder(const WideText& documents, const WideText& appName, ScopedHandle& held,
-                         Outcome& failure);
+// What the walk down the levels of the name is for.
+enum class FolderUse {
+    Write,         // every level exists; the data folder is held to list it and add files
+    MakeAndWrite,  // as Write, but a missing level is made inside the level above it
+    Remove,        // every level exists; each is held with the right to delete it
+};
+
+// The folders a walk holds: [0] the common documents folder, then one per
+// level of the name; back() is the data folder.
+using FolderChain = std::vector<ScopedHandle>;
+
+// Opens the data folder `documents`\`appName` (`documents` a full,
+// normalised path, see NormalisedFolder; `appName` a name that
+// AppNameStaysInFolder keeps) and checks that it is where it says it is.
+// `documents` is opened by its path; every level of `appName` is then opened
+// (FolderUse::MakeAndWrite: opened or made, FILE_OPEN_IF) inside the level
+// before through that level's handle, without following a link there
+// (FILE_OPEN_REPARSE_POINT), and must be listed there, under its name, as a
+// folder that is no junction, symbolic link or mount point and has the file
+// ID of the folder just opened, before anything is opened or made inside it;
+// and the final path of the data folder, every link resolved, must be the
+// final path of `documents` followed by `appName`. So a link at any level
+// that `appName` adds, or a level swapped while it was opened, stops the
+// walk at that level; links above `documents` are resolved on both sides and
+// pass. Nothing is made outside a level that passed.
+// On success returns nullopt and `chain` holds every level, without delete
+// sharing, so that none can be renamed or replaced while held; the data
+// folder with the rights to list it and to add files (Write, MakeAndWrite;
+// when adding is denied, to list it only), or to list and delete it
+// (Remove), the levels above it to list them (and, for Remove, to delete
+// them). Otherwise returns why (`chain` then empty): a level missing
+// (Outcome::DataFolderMissing; for MakeAndWrite, one that could not be
+// made), a file at a level (DataFolderNotFolder), a level that cannot be
+// opened (DataFolderDenied), or one that fails the check (DataFolderLinked).
+// May throw std::bad_alloc.
+std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
+                                      FolderChain& chain);
+
+// HoldDataFolder for Write or MakeAndWrite, keeping only the data folder in
+// `held` (closed on failure).
+std::optional<Outcome> OpenPlainDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
+                                           ScopedHandle& held);
+
+// Whether `parent`, read through its handle, lists `name` as a folder that
+// is no link or mount point and is the very folder `child` holds (the same
+// file ID; a file system that lists no file IDs, as some network
+// redirectors, is judged by the attributes alone).
+bool IsPlainEntry(HANDLE parent, const WideText& name, HANDLE child);
 
 }  // namespace AdvancedEntrySilent

@@ -93,8 +93,8 @@ std::vector<unsigned char> DaclOf(HANDLE file)
     return std::vector<unsigned char>();
 }
 
-// False with `failure` set when `name` must be left alone.
-bool Inspect(HANDLE folder, const WideText& name, Existing& existing, Outcome& failure)
+// Why `name` must be left alone, or nullopt.
+std::optional<Outcome> Inspect(HANDLE folder, const WideText& name, Existing& existing)
 {
     HANDLE opened = nullptr;
     DWORD error = OpenInFolder(folder, name, FILE_READ_ATTRIBUTES | READ_CONTROL, 0, kShareAll, FILE_OPEN,
@@ -103,30 +103,25 @@ bool Inspect(HANDLE folder, const WideText& name, Existing& existing, Outcome& f
         error = OpenInFolder(folder, name, FILE_READ_ATTRIBUTES, 0, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT,
                              opened);
     if (error != ERROR_SUCCESS)
-        return true;  // no such file, or one the rename decides about
+        return std::nullopt;  // no such file, or one the rename decides about
     const ScopedHandle file(opened);
     BY_HANDLE_FILE_INFORMATION information;
     if (!GetFileInformationByHandle(file.Get(), &information))
-        return true;
-    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        failure = Outcome::FileIsFolder;
-        return false;
-    }
-    if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        failure = Outcome::FileReadOnly;
-        return false;
-    }
+        return std::nullopt;
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return Outcome::FileIsFolder;
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return Outcome::FileReadOnly;
     existing.Attributes = information.dwFileAttributes & kKeptAttributes;
     existing.Security = DaclOf(file.Get());
-    return true;
+    return std::nullopt;
 }
 
 // Creates the temporary file in the held folder, with the identity of the
 // file it replaces. `file` is left closed on failure.
-bool CreateTemporary(HANDLE folder, const WideText& name, const Existing& existing, ScopedHandle& file,
-                     Outcome& failure)
+std::optional<Outcome> CreateTemporary(HANDLE folder, const WideText& name, const Existing& existing,
+                                       ScopedHandle& file)
 {
-    failure = Outcome::DataFolderNotWritable;
     const ULONG attributes = existing.Attributes != 0 ? existing.Attributes : FILE_ATTRIBUTE_NORMAL;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         HANDLE created = nullptr;
@@ -135,19 +130,18 @@ bool CreateTemporary(HANDLE folder, const WideText& name, const Existing& existi
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
             continue;  // left behind by a writer that was killed
         if (error != ERROR_SUCCESS)
-            return false;
+            return Outcome::DataFolderNotWritable;
         file.Reset(created);
         if (!existing.Security.empty() &&
             !SetKernelObjectSecurity(file.Get(), DACL_SECURITY_INFORMATION,
                                      const_cast<unsigned char*>(existing.Security.data()))) {
-            failure = Outcome::WriteFailed;
             DeleteByHandle(file.Get());
             file.Close();
-            return false;
+            return Outcome::WriteFailed;
         }
-        return true;
+        return std::nullopt;
     }
-    return false;
+    return Outcome::DataFolderNotWritable;
 }
 
 }  // namespace
@@ -165,24 +159,24 @@ int RenameRetryWait(int retry)
     return wait < kTotalWait - spent ? wait : kTotalWait - spent;
 }
 
-bool ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes, Outcome& failure,
-                      FlushFunction flush)
+std::optional<Outcome> ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes,
+                                        FlushFunction flush)
 {
     Existing existing;
-    if (!Inspect(folder, name, existing, failure))
-        return false;
+    if (const std::optional<Outcome> failure = Inspect(folder, name, existing))
+        return failure;
     ScopedHandle file;
-    if (!CreateTemporary(folder, name, existing, file, failure))
-        return false;
+    if (const std::optional<Outcome> failure = CreateTemporary(folder, name, existing, file))
+        return failure;
 
-    bool replaced = false;
+    std::optional<Outcome> failure;
     if (!WriteAll(file.Get(), bytes) || !Flushed(file.Get(), flush)) {
         failure = Outcome::WriteFailed;
     } else {
         for (int retry = 0;; ++retry) {
             const DWORD error = RenameInFolder(file.Get(), folder, name);
             if (error == ERROR_SUCCESS) {
-                replaced = true;
+                failure.reset();
                 break;
             }
             failure = HeldByAnother(error) ? Outcome::FileHeld : Outcome::WriteFailed;
@@ -192,12 +186,12 @@ bool ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& by
             Sleep(static_cast<DWORD>(wait));
         }
     }
-    if (!replaced)
+    if (failure)
         DeleteByHandle(file.Get());
     // Closing deletes a file that was not renamed; after the rename the
     // complete file stands whatever the close gives.
     file.Close();
-    return replaced;
+    return failure;
 }
 
 }  // namespace AdvancedEntrySilent

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace AdvancedEntrySilent {
@@ -34,12 +35,12 @@ using FlushFunction = BOOL(WINAPI*)(HANDLE);
 //  - the temporary file is renamed over `name` by its handle. While another
 //    program holds `name`, the rename is tried again after 50 ms, then with
 //    each wait doubled up to 1 s, for about 5 s in all: then FileHeld.
-// Returns false when any step fails: the temporary file is then deleted
-// through its own handle and an earlier `name` is left exactly as it was.
-// A link at `name` is replaced, not followed. `flush` is FlushFileBuffers
-// outside tests.
-bool ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes, Outcome& failure,
-                      FlushFunction flush = FlushFileBuffers);
+// Returns nullopt when `name` was replaced, else the outcome of the step
+// that failed: the temporary file is then deleted through its own handle and
+// an earlier `name` is left exactly as it was. A link at `name` is replaced,
+// not followed. `flush` is FlushFileBuffers outside tests.
+std::optional<Outcome> ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes,
+                                        FlushFunction flush = FlushFileBuffers);
 
 // The waits between the tries of the rename, in milliseconds, in order:
 // 50, 100, 200, 400, 800, then 1000 until they add up to 5000 (the last one

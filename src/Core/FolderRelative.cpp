@@ -49,7 +49,7 @@ bool CountedName(const WideText& name, UNICODE_STRING& counted)
 }  // namespace
 
 DWORD OpenInFolder(HANDLE folder, const WideText& name, ACCESS_MASK access, ULONG attributes, ULONG share,
-                   ULONG disposition, ULONG options, HANDLE& file)
+                   ULONG disposition, ULONG options, HANDLE& file, bool* created)
 {
     const NtCreateFileFn create = NtdllFunction<NtCreateFileFn>("NtCreateFile");
     if (!create)
@@ -68,8 +68,11 @@ DWORD OpenInFolder(HANDLE folder, const WideText& name, ACCESS_MASK access, ULON
     HANDLE opened = nullptr;
     const NTSTATUS status = create(&opened, access | SYNCHRONIZE, &object, &io, nullptr, attributes, share,
                                    disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-    if (NT_SUCCESS(status))
+    if (NT_SUCCESS(status)) {
         file = opened;
+        if (created)
+            *created = io.Information == FILE_CREATED;
+    }
     return ErrorFromStatus(status);
 }
 
@@ -94,11 +97,18 @@ DWORD RenameInFolder(HANDLE file, HANDLE folder, const WideText& name)
     return ErrorFromStatus(setInformation(file, &io, rename, static_cast<ULONG>(size), FileRenameInformation));
 }
 
-bool DeleteByHandle(HANDLE file)
+DWORD DeleteByHandle(HANDLE file)
 {
-    FILE_DISPOSITION_INFO disposition;
-    disposition.DeleteFile = TRUE;
-    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+    // ntdll's own call, so that a folder that is not empty says so
+    // (STATUS_DIRECTORY_NOT_EMPTY) in every version of kernel32.
+    const NtSetInformationFileFn setInformation = NtdllFunction<NtSetInformationFileFn>("NtSetInformationFile");
+    if (!setInformation)
+        return ERROR_PROC_NOT_FOUND;
+    FILE_DISPOSITION_INFORMATION disposition;
+    disposition.DoDeleteFile = TRUE;
+    IO_STATUS_BLOCK io;
+    std::memset(&io, 0, sizeof io);
+    return ErrorFromStatus(setInformation(file, &io, &disposition, sizeof disposition, FileDispositionInformation));
 }
 
 }  // namespace AdvancedEntrySilent

@@ -9,18 +9,22 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <vector>
+
 namespace AdvancedEntrySilent {
 
 // Opens or creates `name` (one level, no backslash) in the folder `folder`
 // holds, with NtCreateFile: `access`, `attributes`, `share`, `disposition`
-// (FILE_OPEN, FILE_CREATE, ...) and `options` (FILE_NON_DIRECTORY_FILE, ...)
-// as NtCreateFile takes them; FILE_SYNCHRONOUS_IO_NONALERT and SYNCHRONIZE
-// are always added. The name is matched without regard to letter case.
-// Returns the Win32 error code (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND,
-// ERROR_FILE_EXISTS, ...); `file` receives the handle only on success and
-// must then be closed by the caller.
+// (FILE_OPEN, FILE_CREATE, FILE_OPEN_IF, ...) and `options`
+// (FILE_NON_DIRECTORY_FILE, FILE_OPEN_REPARSE_POINT, ...) as NtCreateFile
+// takes them; FILE_SYNCHRONOUS_IO_NONALERT and SYNCHRONIZE are always added.
+// The name is matched without regard to letter case. Returns the Win32 error
+// code (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_FILE_EXISTS, ...); `file`
+// receives the handle only on success and must then be closed by the caller;
+// `created`, when given, says on success whether the call made the entry.
 DWORD OpenInFolder(HANDLE folder, const WideText& name, ACCESS_MASK access, ULONG attributes, ULONG share,
-                   ULONG disposition, ULONG options, HANDLE& file);
+                   ULONG disposition, ULONG options, HANDLE& file, bool* created = nullptr);
 
 // Renames the open `file` (opened with DELETE access) to `name` in the folder
 // `folder` holds, replacing a file of that name. Returns the Win32 error code;
@@ -28,7 +32,46 @@ DWORD OpenInFolder(HANDLE folder, const WideText& name, ACCESS_MASK access, ULON
 DWORD RenameInFolder(HANDLE file, HANDLE folder, const WideText& name);
 
 // Marks the open `file` (opened with DELETE access) to be deleted when its
-// last handle closes. Returns false when that is refused.
-bool DeleteByHandle(HANDLE file);
+// last handle closes: a link opened with FILE_OPEN_REPARSE_POINT goes as a
+// link. Returns the Win32 error code: ERROR_DIR_NOT_EMPTY for a folder that
+// holds anything (Windows refuses to mark it; Wine marks it, and its removal
+// at the close fails).
+DWORD DeleteByHandle(HANDLE file);
+
+// One entry of a folder listing; `Name` is not NUL-terminated.
+struct FolderEntry {
+    const wchar_t* Name;
+    std::size_t NameLength;  // in characters
+    DWORD Attributes;
+    ULONGLONG FileId;  // 0 where the file system lists none
+};
+
+// Lists the folder `folder` holds (opened with FILE_LIST_DIRECTORY) through
+// that handle, from its first entry ("." and ".." included), calling
+// `visit(const FolderEntry&)` for each until it returns false. Returns
+// ERROR_SUCCESS when the listing ended or `visit` stopped it, else the Win32
+// error that broke it off.
+template <typename Visit>
+DWORD ListFolder(HANDLE folder, Visit visit)
+{
+    std::vector<LONGLONG> buffer(8192);  // 64 KB, aligned for the entries
+    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+    while (GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
+        kind = FileIdBothDirectoryInfo;
+        const unsigned char* entry = reinterpret_cast<const unsigned char*>(buffer.data());
+        for (;;) {
+            const FILE_ID_BOTH_DIR_INFO* const info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(entry);
+            const FolderEntry listed{info->FileName, info->FileNameLength / sizeof(wchar_t), info->FileAttributes,
+                                     static_cast<ULONGLONG>(info->FileId.QuadPart)};
+            if (!visit(listed))
+                return ERROR_SUCCESS;
+            if (info->NextEntryOffset == 0)
+                break;
+            entry += info->NextEntryOffset;
+        }
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_NO_MORE_FILES ? ERROR_SUCCESS : error;
+}
 
 }  // namespace AdvancedEntrySilent

@@ -1,64 +1,122 @@
 #include "FolderRemoval.h"
 
 #include "DataFolder.h"
+#include "FolderRelative.h"
 #include "ScopedHandle.h"
 
 #include <windows.h>
 
+#include <vector>
+
 namespace AdvancedEntrySilent {
 namespace {
 
-bool StartsWith(const WideText& text, const wchar_t* prefix)
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool IsDot(const FolderEntry& entry)
 {
-    return text.compare(0, WideText::traits_type::length(prefix), prefix) == 0;
+    return (entry.NameLength == 1 && entry.Name[0] == L'.') ||
+           (entry.NameLength == 2 && entry.Name[0] == L'.' && entry.Name[1] == L'.');
 }
 
-bool EndsWith(const WideText& text, const wchar_t* suffix)
+// "index.dat" and "index.dat.<anything>.tmp", as the write names them.
+bool IsOwnFile(const FolderEntry& entry)
 {
-    const WideText::size_type length = WideText::traits_type::length(suffix);
-    return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+    const WideText name(entry.Name, entry.NameLength);
+    if (name == L"index.dat")
+        return true;
+    const WideText prefix = L"index.dat.";
+    const WideText suffix = L".tmp";
+    return name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Deletes every file of `folder` named "index.dat.<anything>.tmp". The
-// search pattern also matches short (8.3) names, so each long name is
-// checked again.
-void DeleteStaleTemporaries(const WideText& folder)
+// The names of the files the write leaves in the folder `folder` holds, read
+// through its handle. A folder or a link to one is never among them.
+std::vector<WideText> OwnFiles(HANDLE folder)
 {
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(ExtendedPath(JoinPath(folder, L"index.dat.*.tmp")).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    std::vector<WideText> names;
+    ListFolder(folder, [&](const FolderEntry& entry) {
+        if ((entry.Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsOwnFile(entry))
+            names.emplace_back(entry.Name, entry.NameLength);
+        return true;
+    });
+    return names;
+}
+
+// Deletes `name` in the folder `folder` holds through a handle of its own; a
+// link is deleted as the link.
+void DeleteInFolder(HANDLE folder, const WideText& name)
+{
+    HANDLE opened = nullptr;
+    if (OpenInFolder(folder, name, DELETE | FILE_READ_ATTRIBUTES, 0, kShareAll, FILE_OPEN,
+                     FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened) != ERROR_SUCCESS)
         return;
-    do {
-        const WideText name = found.cFileName;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && name.size() > 14 &&
-            StartsWith(name, L"index.dat.") && EndsWith(name, L".tmp"))
-            DeleteFileW(ExtendedPath(JoinPath(folder, name)).c_str());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    const ScopedHandle file(opened);
+    DeleteByHandle(file.Get());
+}
+
+// Whether the folder `folder` holds lists anything but "." and "..".
+bool IsEmpty(HANDLE folder)
+{
+    bool empty = true;
+    const DWORD error = ListFolder(folder, [&](const FolderEntry& entry) {
+        empty = IsDot(entry);
+        return empty;
+    });
+    return empty && error == ERROR_SUCCESS;
+}
+
+// Whether `name` still stands in the folder `parent` holds.
+bool StillThere(HANDLE parent, const WideText& name)
+{
+    HANDLE opened = nullptr;
+    const DWORD error = OpenInFolder(parent, name, FILE_READ_ATTRIBUTES, 0, kShareAll, FILE_OPEN,
+                                     FILE_OPEN_REPARSE_POINT, opened);
+    if (error == ERROR_SUCCESS)
+        CloseHandle(opened);
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+// Deletes the empty folder `folder` holds, which its parent lists as `name`,
+// through that handle; closes it. Whether the folder is gone.
+bool RemoveHeldFolder(ScopedHandle& folder, HANDLE parent, const WideText& name)
+{
+    // Windows refuses to mark a folder that is not empty; Wine marks it and
+    // its removal at the close fails, so the folder is looked at first and
+    // looked for after.
+    if (!IsEmpty(folder.Get()) || DeleteByHandle(folder.Get()) != ERROR_SUCCESS) {
+        folder.Close();
+        return false;
+    }
+    folder.Close();
+    return !StillThere(parent, name);
 }
 
 }  // namespace
 
 Outcome RemoveDataFolder(const DataFolderPlan& plan)
 {
-    {
-        // Held without delete sharing while the files go: the folder cannot
-        // be swapped for a link meanwhile.
-        ScopedHandle held;
-        Outcome failure = Outcome::DataFolderDenied;
-        if (!OpenPlainDataFolder(plan.Documents, plan.AppName, held, failure))
-            return failure;
-        const WideText folder = JoinPath(plan.Documents, plan.AppName);
-        DeleteFileW(ExtendedPath(JoinPath(folder, L"index.dat")).c_str());
-        DeleteStaleTemporaries(folder);
+    FolderChain chain;
+    if (const std::optional<Outcome> failure = HoldDataFolder(plan.Documents, plan.AppName, FolderUse::Remove, chain))
+        return *failure;
+    const HANDLE dataFolder = chain.back().Get();
+    for (const WideText& name : OwnFiles(dataFolder))
+        DeleteInFolder(dataFolder, name);
+
+    // The folder, then "Vendor" of "Vendor\App", each only while empty; the
+    // common documents folder (chain[0]) stays.
+    std::vector<WideText> levels;
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = plan.AppName.find(L'\\', begin);
+        levels.push_back(plan.AppName.substr(begin, end == WideText::npos ? WideText::npos : end - begin));
+        if (end == WideText::npos)
+            break;
+        begin = end + 1;
     }
-    // The folder, then "Vendor" of "Vendor\App", each only while empty.
-    WideText level = plan.AppName;
-    while (!level.empty()) {
-        if (!RemoveDirectoryW(ExtendedPath(JoinPath(plan.Documents, level)).c_str()))
-            return level == plan.AppName ? Outcome::DataFolderKept : Outcome::Removed;
-        const WideText::size_type cut = level.rfind(L'\\');
-        level.resize(cut == WideText::npos ? 0 : cut);
+    for (std::size_t level = levels.size(); level > 0; --level) {
+        if (!RemoveHeldFolder(chain[level], chain[level - 1].Get(), levels[level - 1]))
+            return level == levels.size() ? Outcome::DataFolderKept : Outcome::Removed;
     }
     return Outcome::Removed;
 }

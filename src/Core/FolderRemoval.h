@@ -7,12 +7,18 @@ namespace AdvancedEntrySilent {
 
 // Removes "index.dat" and any stale "index.dat.*.tmp" (what an interrupted
 // write leaves) from the data folder of `plan`, then the folder itself and
-// each level of the application name above it while they are empty. Only a
-// plain folder is touched, checked as the write checks it: when the folder
-// is missing, is a file, cannot be opened, or is or lies below a link,
-// nothing is removed (that failure is returned). Other files in the folder
-// stay, and so does the folder then (Outcome::DataFolderKept). Returns
-// Outcome::Removed when the folder is gone. May throw std::bad_alloc.
+// each level of the application name above it while they are empty.
+// Every step goes through handles: the levels are held as HoldDataFolder
+// holds them for FolderUse::Remove (when that fails, nothing is removed and
+// its failure is returned); the files are found by listing the held folder
+// through its handle, opened inside it without following a link (a link
+// there goes as a link, its target untouched) and deleted through their own
+// handles; a folder is deleted through its held handle, and only while it
+// is empty. Nothing outside the data folder and the levels of its name is
+// deleted. Other files in the folder stay, and so does the folder then
+// (Outcome::DataFolderKept, also when a file that could not be deleted
+// keeps it). Returns Outcome::Removed when the folder is gone. May throw
+// std::bad_alloc.
 Outcome RemoveDataFolder(const DataFolderPlan& plan);
 
 }  // namespace AdvancedEntrySilent

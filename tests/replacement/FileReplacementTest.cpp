@@ -57,17 +57,14 @@ protected:
 
     void Hold()
     {
-        Outcome failure = Outcome::Written;
-        ASSERT_TRUE(AdvancedEntrySilent::OpenPlainDataFolder(L"C:\\", Wide(name_), held_, failure))
-            << OutcomeWord(failure);
+        const std::optional<Outcome> failure = AdvancedEntrySilent::OpenPlainDataFolder(
+            L"C:\\", Wide(name_), AdvancedEntrySilent::FolderUse::Write, held_);
+        ASSERT_FALSE(failure) << OutcomeWord(*failure);
     }
     // Replaces index.dat by kNew; the outcome, Written on success.
     Outcome Replace(AdvancedEntrySilent::FlushFunction flush = FlushFileBuffers)
     {
-        Outcome failure = Outcome::Written;
-        if (!ReplaceFileWhole(held_.Get(), L"index.dat", kNew, failure, flush))
-            return failure == Outcome::Written ? Outcome::OutOfMemory : failure;
-        return Outcome::Written;
+        return ReplaceFileWhole(held_.Get(), L"index.dat", kNew, flush).value_or(Outcome::Written);
     }
 
     static WideText Wide(const std::string& text)
