@@ -3,15 +3,18 @@
 // of char or UTF-16) that the test builds and reads back. Checks what the
 // functions take off the stack and what they leave on it; the installers in
 // scripts/test-nsis.sh check the rest with makensis.
+#include "CommonDocumentsRedirect.h"
 #include "RealVarnholtKey.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
+#include "WideNames.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -223,6 +226,61 @@ TEST_P(NsisPluginStackTest, RemoveConfigurationTakesTheNameAndRemovesWhatConfigu
         EXPECT_FALSE(Exists(folder_ + "\\index.dat.7-1.tmp"));
         EXPECT_EQ(Exists(folder_), otherFile);
         EXPECT_EQ(Exists(folder_ + "\\notes.txt"), otherFile);
+        RemoveFolder();
+    }
+}
+
+// index.dat's path must stay below MAX_PATH for the application's ANSI file
+// API; a name that long is refused before any of its levels is made.
+TEST_P(NsisPluginStackTest, ConfigureMakesNoFolderForANameTooLong)
+{
+    const std::string first = "Nsis Deep Level";
+    std::string name = first;
+    while (folder_.size() - std::strlen(kAppName) + name.size() + std::strlen("\\index.dat") < MAX_PATH)
+        name += "\\Level";
+    const std::string top = folder_.substr(0, folder_.size() - std::strlen(kAppName)) + first;
+    struct Case {
+        const char* commandLine;
+        const char* word;
+    };
+    for (const Case c : {Case{"setup.exe path=D:\\M", "file-path-too-long"}, Case{"setup.exe /S", "no-path-option"}}) {
+        SCOPED_TRACE(c.commandLine);
+        Stack stack(GetParam().CharSize, kStringSize);
+        stack.Push(c.commandLine);
+        stack.Push(name);
+        stack.Call(Function("Configure"));
+        const std::vector<std::string> texts = stack.Texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0], c.word);
+        EXPECT_FALSE(Exists(top)) << "a level of the name was made";
+        RemoveDirectoryA(top.c_str());
+    }
+}
+
+// The uninstall finds what Configure wrote when the common documents folder
+// is configured in a form that is not normalised.
+TEST_P(NsisPluginStackTest, RemoveConfigurationWorksWithAnUnnormalisedDocumentsFolder)
+{
+    ASSERT_EQ(TestSupport::CommonDocumentsFolder(), std::string("C:\\users\\Public\\Documents"))
+        << "the prefix's default is assumed";
+    for (const char* form : {"C:\\users\\Public\\..\\Public\\Documents", "C:/users/Public/Documents"}) {
+        SCOPED_TRACE(form);
+        TestSupport::CommonDocumentsRedirect redirected(TestSupport::Widen(form));
+        {
+            Stack stack(GetParam().CharSize, kStringSize);
+            stack.Push("setup.exe path=D:\\Form");
+            stack.Push(kAppName);
+            stack.Call(Function("Configure"));
+            ASSERT_EQ(stack.Texts().front(), "written");
+        }
+        MakeFile(folder_ + "\\index.dat.7-1.tmp");
+        Stack stack(GetParam().CharSize, kStringSize);
+        stack.Push(kAppName);
+        stack.Call(Function("RemoveConfiguration"));
+        EXPECT_EQ(stack.Texts(), std::vector<std::string>{"removed"});
+        EXPECT_FALSE(Exists(folder_ + "\\index.dat"));
+        EXPECT_FALSE(Exists(folder_ + "\\index.dat.7-1.tmp"));
+        EXPECT_FALSE(Exists(folder_));
         RemoveFolder();
     }
 }
