@@ -4,6 +4,13 @@
 // the outcome line it told (OutputDebugStringA), its result and what it
 // wrote. Exit code 0 once the export was called;
 // 2 usage, 3 the DLL did not load, 4 no such export.
+//
+// With --create-folder it makes the folder it is handed by its path, every
+// missing level, with SHCreateDirectoryExA: that is what an installer does
+// with the folder, and so the installer's part, not the plug-in's. The
+// core makes a data folder only in Configure, for the engine adapters (the
+// NSIS plug-in), and there each level inside the held level above it, never
+// by path.
 #include "DebugOutput.h"
 #include "FileBytes.h"
 #include "HostFunctionTable.h"
@@ -52,7 +59,7 @@ void __stdcall PassDataFolder(const char* folder)
     g_handedFolders.emplace_back(folder);
     if (!g_options.createFolder)
         return;
-    // Every missing level, as installers make an install folder.
+    // Every missing level, by path, as installers make an install folder.
     const int error = SHCreateDirectoryExA(nullptr, folder, nullptr);
     if (error != ERROR_SUCCESS && error != ERROR_ALREADY_EXISTS)
         Print("could not create the folder: error " + std::to_string(error));
