@@ -16,27 +16,6 @@ HANDLE OpenFolder(const WideText& path, DWORD access, DWORD share)
                        nullptr);
 }
 
-// The path of the open file or folder with every link resolved, in the
-// "\\?\C:\..." form, without a trailing backslash.
-std::optional<WideText> FinalPath(HANDLE handle)
-{
-    WideText path(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const DWORD length = GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0)
-            return std::nullopt;
-        if (length < path.size()) {
-            path.resize(length);
-            if (!path.empty() && path.back() == L'\\')
-                path.pop_back();
-            return path;
-        }
-        path.assign(length + 1, L'\0');
-    }
-    return std::nullopt;
-}
-
 Outcome FailureOfOpen(DWORD error)
 {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
@@ -77,13 +56,32 @@ bool SameName(const wchar_t* a, std::size_t aLength, const WideText& b)
            CSTR_EQUAL;
 }
 
+}  // namespace
+
+std::optional<WideText> FinalPath(HANDLE handle)
+{
+    WideText path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD length = GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return std::nullopt;
+        if (length < path.size()) {
+            path.resize(length);
+            if (!path.empty() && path.back() == L'\\')
+                path.pop_back();
+            return path;
+        }
+        path.assign(length + 1, L'\0');
+    }
+    return std::nullopt;
+}
+
 bool SamePath(const WideText& a, const WideText& b)
 {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
                                 TRUE) == CSTR_EQUAL;
 }
-
-}  // namespace
 
 bool IsPlainEntry(HANDLE parent, const WideText& name, HANDLE child)
 {
@@ -118,11 +116,11 @@ std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText&
     const std::optional<WideText> rootPath = FinalPath(levels.back().Get());
     if (!rootPath)
         return Outcome::DataFolderDenied;
-    const WideText expected = *rootPath + L'\\' + appName;
+    WideText expected = *rootPath;
 
     // Each level is opened inside the one before, through its handle, and
-    // must be the plain folder that the one before lists under that name
-    // before the walk goes into it.
+    // must be the plain folder that the one before lists under that name,
+    // and be found where the name says, before the walk goes into it.
     std::size_t begin = 0;
     for (;;) {
         const std::size_t end = appName.find(L'\\', begin);
@@ -133,17 +131,18 @@ std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText&
             return failure;
         if (!IsPlainEntry(levels.back().Get(), level, next.Get()))
             return Outcome::DataFolderLinked;
+        expected += L'\\' + level;
+        const std::optional<WideText> actual = FinalPath(next.Get());
+        if (!actual)
+            return Outcome::DataFolderDenied;
+        if (!SamePath(*actual, expected))
+            return Outcome::DataFolderLinked;
         levels.push_back(std::move(next));
         if (last)
             break;
         begin = end + 1;
     }
 
-    const std::optional<WideText> actual = FinalPath(levels.back().Get());
-    if (!actual)
-        return Outcome::DataFolderDenied;
-    if (!SamePath(*actual, expected))
-        return Outcome::DataFolderLinked;
     chain = std::move(levels);
     return std::nullopt;
 }

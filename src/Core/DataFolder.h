@@ -32,9 +32,9 @@ using FolderChain = std::vector<ScopedHandle>;
 // before through that level's handle, without following a link there
 // (FILE_OPEN_REPARSE_POINT), and must be listed there, under its name, as a
 // folder that is no junction, symbolic link or mount point and has the file
-// ID of the folder just opened, before anything is opened or made inside it;
-// and the final path of the data folder, every link resolved, must be the
-// final path of `documents` followed by `appName`. So a link at any level
+// ID of the folder just opened, and its final path, every link resolved,
+// must be the final path of `documents` followed by the levels so far,
+// before anything is opened or made inside it. So a link at any level
 // that `appName` adds, or a level swapped while it was opened, stops the
 // walk at that level; links above `documents` are resolved on both sides and
 // pass. Nothing is made outside a level that passed.
@@ -55,6 +55,14 @@ std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText&
 // `held` (closed on failure).
 std::optional<Outcome> OpenPlainDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
                                            ScopedHandle& held);
+
+// The path of the open file or folder with every link resolved, in the
+// "\\?\C:\..." form, without a trailing backslash; nullopt when Windows
+// gives none. Under Wine: where the file was when it was opened.
+std::optional<WideText> FinalPath(HANDLE handle);
+
+// Whether two full paths name the same file, letter case aside.
+bool SamePath(const WideText& a, const WideText& b);
 
 // Whether `parent`, read through its handle, lists `name` as a folder that
 // is no link or mount point and is the very folder `child` holds (the same

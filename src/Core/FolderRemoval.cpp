@@ -44,16 +44,22 @@ std::vector<WideText> OwnFiles(HANDLE folder)
     return names;
 }
 
-// Deletes `name` in the folder `folder` holds through a handle of its own; a
-// link is deleted as the link.
-void DeleteInFolder(HANDLE folder, const WideText& name)
+// Deletes `name` in the folder `folder` holds, which lies at `folderPath`
+// (its final path), through a handle of its own, opened without following
+// a link: a link is deleted as the link. A file found anywhere else than at
+// `folderPath`\`name` is left alone: a link that was followed after all (as
+// Wine 8 follows a symbolic link whatever the open asks, and would delete
+// its target) or a folder swapped while it was opened.
+void DeleteInFolder(HANDLE folder, const WideText& folderPath, const WideText& name)
 {
     HANDLE opened = nullptr;
     if (OpenInFolder(folder, name, DELETE | FILE_READ_ATTRIBUTES, 0, kShareAll, FILE_OPEN,
                      FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened) != ERROR_SUCCESS)
         return;
     const ScopedHandle file(opened);
-    DeleteByHandle(file.Get());
+    const std::optional<WideText> found = FinalPath(file.Get());
+    if (found && SamePath(*found, folderPath + L'\\' + name))
+        DeleteByHandle(file.Get());
 }
 
 // Whether the folder `folder` holds lists anything but "." and "..".
@@ -101,8 +107,10 @@ Outcome RemoveDataFolder(const DataFolderPlan& plan)
     if (const std::optional<Outcome> failure = HoldDataFolder(plan.Documents, plan.AppName, FolderUse::Remove, chain))
         return *failure;
     const HANDLE dataFolder = chain.back().Get();
-    for (const WideText& name : OwnFiles(dataFolder))
-        DeleteInFolder(dataFolder, name);
+    if (const std::optional<WideText> folderPath = FinalPath(dataFolder)) {
+        for (const WideText& name : OwnFiles(dataFolder))
+            DeleteInFolder(dataFolder, *folderPath, name);
+    }
 
     // The folder, then "Vendor" of "Vendor\App", each only while empty; the
     // common documents folder (chain[0]) stays.

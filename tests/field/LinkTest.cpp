@@ -4,7 +4,15 @@
 // name gets nothing written anywhere; a file link at index.dat is replaced
 // by a plain file and its target keeps its bytes. A link above the
 // documents folder is the administrator's choice and is written through.
+// The core's Configure (which makes the missing levels) and
+// RemoveConfiguration, linked in, make and delete nothing through them: a
+// link at a level stops the call before anything is made below it, and a
+// link planted as index.dat or a temporary never costs its target. Windows
+// opens such a link itself and deletes it as the link; Wine 8 follows it
+// whatever the open asks (and deleting through that handle deletes the
+// target), so there the link stays, and the folder with it.
 #include "CommonDocumentsRedirect.h"
+#include "Configuration.h"
 #include "FieldSupport.h"
 #include "Files.h"
 #include "RunProgram.h"
@@ -223,6 +231,72 @@ TEST_F(Links, LinkAboveTheDocumentsFolderIsWrittenThrough)
     EXPECT_TRUE(Field::Handed(run, folder)) << run.output;
     EXPECT_EQ(ReadFileBytes(folder + "\\index.dat"), IndexBytes("D:\\Material"));
     EXPECT_EQ(ReadFileBytes(real + "\\App\\index.dat"), IndexBytes("D:\\Material"));
+}
+
+namespace Core = AdvancedEntrySilent;
+
+Core::AppNameText Name(const std::string& name)
+{
+    return Core::AppNameFromWide(Core::WideText(name.begin(), name.end()));
+}
+
+TEST_F(Links, ConfigureMakesNothingBelowALinkedLevel)
+{
+    // field-Vendor leads to an empty folder outside; the levels below it are missing.
+    const std::string vendor = std::string(kOutside) + "\\Vendor";
+    MakeFolder(vendor);
+    Plant(Documents("field-Vendor"), vendor);
+    for (const char* name : {"field-Vendor\\App", "field-Vendor\\Sub\\App"}) {
+        SCOPED_TRACE(name);
+        Core::HandedFolder handed;
+        const Core::Verdict verdict =
+            Core::Configure(Name(name), Core::PathOptionFromAnsi("setup.exe path=D:\\Material"), handed);
+        EXPECT_EQ(verdict.Outcome, Core::Outcome::DataFolderLinked) << Core::OutcomeWord(verdict.Outcome);
+        EXPECT_EQ(TreeOf(kOutside), (Tree{{"Vendor\\", ""}})) << "outside now:" << Listing(TreeOf(kOutside));
+    }
+}
+
+TEST_F(Links, RemoveConfigurationDeletesNothingThroughALink)
+{
+    const std::string otherProgram = std::string(kOutside) + "\\OtherProgram";
+    MakeFolder(otherProgram);
+    MakeFile(otherProgram + "\\settings.ini", kSettings);
+    MakeFile(otherProgram + "\\index.dat.1-1.tmp", kOtherIndex);
+    // A plain data folder whose index.dat and temporary are links outside.
+    const std::string folder = Documents("field-FileLinkApp");
+    MakeFolder(folder);
+    Plant(folder + "\\index.dat", otherProgram + "\\settings.ini");
+    Plant(folder + "\\index.dat.1-1.tmp", otherProgram + "\\index.dat.1-1.tmp");
+    // A data folder that is a link, and one below a linked level, each
+    // holding what an install leaves.
+    const std::string target = std::string(kOutside) + "\\LinkTarget";
+    const std::string vendor = std::string(kOutside) + "\\Vendor";
+    MakeFolder(vendor);
+    for (const std::string& leaf : {target, vendor + "\\App"}) {
+        MakeFolder(leaf);
+        MakeFile(leaf + "\\index.dat", kOtherIndex);
+        MakeFile(leaf + "\\index.dat.1-1.tmp", kOtherIndex);
+    }
+    Plant(Documents("field-LinkApp"), target);
+    Plant(Documents("field-Vendor"), vendor);
+    const Tree outsideBefore = TreeOf(kOutside);
+
+    struct Case {
+        const char* name;
+        Core::Outcome outcome;
+    };
+    for (const Case c : {Case{"field-LinkApp", Core::Outcome::DataFolderLinked},
+                         Case{"field-Vendor\\App", Core::Outcome::DataFolderLinked},
+                         Case{"field-FileLinkApp", Core::Outcome::DataFolderKept}}) {
+        SCOPED_TRACE(c.name);
+        const Core::Verdict verdict = Core::RemoveConfiguration(Name(c.name));
+        EXPECT_EQ(verdict.Outcome, c.outcome) << Core::OutcomeWord(verdict.Outcome);
+        EXPECT_EQ(TreeOf(kOutside), outsideBefore) << "outside now:" << Listing(TreeOf(kOutside));
+    }
+    EXPECT_TRUE(IsUnixLink(folder + "\\index.dat"));
+    EXPECT_TRUE(IsUnixLink(folder + "\\index.dat.1-1.tmp"));
+    EXPECT_TRUE(IsUnixLink(Documents("field-LinkApp")));
+    EXPECT_TRUE(IsUnixLink(Documents("field-Vendor")));
 }
 
 }  // namespace
