@@ -27,26 +27,19 @@ constexpr const char* kProduct = "AdvancedEntrySilentNsis (x86-unicode)";
 constexpr const char* kProduct = "AdvancedEntrySilentNsis (x86-ansi)";
 #endif
 
-Verdict Stop(Outcome outcome)
-{
-    Verdict verdict;
-    verdict.Outcome = outcome;
-    return verdict;
-}
-
 // What AdvancedEntry does, with the installer's part (making the folder it
 // is handed) done by the core. `folder` is the data folder once it is known.
 Verdict RunConfigure(const PoppedEntry& appNameEntry, const PoppedEntry& commandLineEntry, int stringSize,
                      NsisText& folder)
 {
     if (!commandLineEntry.Taken())
-        return Stop(Outcome::CommandLineNull);
+        return Verdict{Outcome::CommandLineNull, {}};
     if (!appNameEntry.Taken())
-        return Stop(Outcome::AppNameNull);
+        return Verdict{Outcome::AppNameNull, {}};
     const std::optional<AdvancedEntrySilent::AppNameText> appName =
         NsisPlugin::AppNameFromNsis(appNameEntry.Text(stringSize));
     if (!appName)
-        return Stop(Outcome::AppNameNotText);
+        return Verdict{Outcome::AppNameNotText, {}};
     const AdvancedEntrySilent::PathOption path = NsisPlugin::PathFromNsis(commandLineEntry.Text(stringSize));
     AdvancedEntrySilent::HandedFolder handed;
     Verdict verdict = AdvancedEntrySilent::Configure(*appName, path, handed);
@@ -63,11 +56,11 @@ Verdict RunConfigure(const PoppedEntry& appNameEntry, const PoppedEntry& command
 Verdict RunRemove(const PoppedEntry& appNameEntry, int stringSize)
 {
     if (!appNameEntry.Taken())
-        return Stop(Outcome::AppNameNull);
+        return Verdict{Outcome::AppNameNull, {}};
     const std::optional<AdvancedEntrySilent::AppNameText> appName =
         NsisPlugin::AppNameFromNsis(appNameEntry.Text(stringSize));
     if (!appName)
-        return Stop(Outcome::AppNameNotText);
+        return Verdict{Outcome::AppNameNotText, {}};
     return AdvancedEntrySilent::RemoveConfiguration(*appName);
 }
 
@@ -113,6 +106,7 @@ extern "C" void __cdecl RegisterDataFolder(HWND parent, int stringSize, NsisChar
 // RemoveConfiguration APPNAME: what an uninstaller calls. Removes index.dat,
 // stale index.dat.*.tmp and then the data folder while empty, for a name
 // Configure would accept and a plain folder only. Pushes the outcome word.
+// The DataFolder value stays: the vendor's other applications share it.
 extern "C" void __cdecl RemoveConfiguration(HWND, int stringSize, NsisChar*, StackEntry** stackTop,
                                             ExtraParameters*)
 {
@@ -126,4 +120,20 @@ extern "C" void __cdecl RemoveConfiguration(HWND, int stringSize, NsisChar*, Sta
     }
     NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
     AdvancedEntrySilent::Report(kProduct, "RemoveConfiguration", verdict);
+}
+
+// UnregisterDataFolder: what the uninstaller of the vendor's last
+// application calls. Deletes the DataFolder value in the 32-bit registry
+// view, whatever SetRegView the script chose; pushes the outcome word.
+extern "C" void __cdecl UnregisterDataFolder(HWND, int stringSize, NsisChar*, StackEntry** stackTop,
+                                             ExtraParameters*)
+{
+    Verdict verdict;
+    try {
+        verdict = AdvancedEntrySilent::UnregisterDataFolder();
+    } catch (...) {
+        verdict = Verdict();
+    }
+    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
+    AdvancedEntrySilent::Report(kProduct, "UnregisterDataFolder", verdict);
 }

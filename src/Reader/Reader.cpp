@@ -3,9 +3,9 @@
 // everything before it returns.
 #include "AdvancedEntrySilentReader.h"
 
-#include "AppName.h"
 #include "CodePage.h"
 #include "CommonDocuments.h"
+#include "Configuration.h"
 #include "FolderPath.h"
 #include "IndexFile.h"
 #include "ScopedHandle.h"
@@ -111,27 +111,26 @@ int RegisteredFolder(WideText& folder)
 
 int AppFolder(const wchar_t* appName, WideText& folder)
 {
-    const WideText name(appName);
-    if (AdvancedEntrySilent::CheckAppName(name) != AdvancedEntrySilent::NameRule::Kept)
-        return AESR_NAME_REFUSED;
-    // The plug-in gets the name in the ANSI code page: a name without an
-    // exact spelling there is never one of its folders.
-    if (!AdvancedEntrySilent::AnsiFromWide(name))
-        return AESR_NOT_TEXT;
-    AdvancedEntrySilent::Folder documents;
-    AdvancedEntrySilent::Outcome failure = AdvancedEntrySilent::Outcome::NoDocumentsFolder;
-    if (!AdvancedEntrySilent::CommonDocumentsFolder(nullptr, documents, failure))
-        return failure == AdvancedEntrySilent::Outcome::DocumentsNotSpelled ? AESR_NOT_TEXT
-                                                                           : AESR_NO_DOCUMENTS_FOLDER;
-    folder = AdvancedEntrySilent::JoinPath(documents.Wide, name);
-    return AESR_OK;
+    AdvancedEntrySilent::DataFolderPlan plan;
+    const std::optional<AdvancedEntrySilent::Verdict> stop =
+        AdvancedEntrySilent::PlanDataFolder(AdvancedEntrySilent::AppNameFromWide(appName), plan);
+    if (!stop) {
+        folder = std::move(plan.Folder.Wide);
+        return AESR_OK;
+    }
+    switch (stop->Outcome) {
+    case AdvancedEntrySilent::Outcome::AppNameRefused: return AESR_NAME_REFUSED;
+    case AdvancedEntrySilent::Outcome::NoDocumentsFolder: return AESR_NO_DOCUMENTS_FOLDER;
+    case AdvancedEntrySilent::Outcome::DocumentsNotSpelled: return AESR_NOT_TEXT;
+    case AdvancedEntrySilent::Outcome::OutOfMemory: return AESR_OUT_OF_MEMORY;
+    default: return AESR_SYSTEM_ERROR;
+    }
 }
 
 // A full path that the plain API could not open (MAX_PATH or longer) in its
 // extended-length form; any other path as it is.
-WideText Openable(const wchar_t* path)
+WideText Openable(const WideText& text)
 {
-    const WideText text(path);
     const bool drive = text.size() >= 3 && text[1] == L':' && text[2] == L'\\';
     const bool unc = text.compare(0, 2, L"\\\\") == 0;
     if (text.size() >= MAX_PATH && (drive || unc))
@@ -139,13 +138,79 @@ WideText Openable(const wchar_t* path)
     return text;
 }
 
-int ReadWhole(const wchar_t* path, std::string& bytes)
+// A planted link to a named pipe's server cannot act as the reading process:
+// the server may identify it, never impersonate it.
+constexpr DWORD kNoImpersonation = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+
+// The final path of an open file or folder, every link resolved; empty when
+// Windows cannot tell it.
+WideText FinalPath(HANDLE handle)
 {
-    const WideText openable = Openable(path);
-    AdvancedEntrySilent::ScopedHandle file;
+    WideText path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+        if (length == 0)
+            return WideText();
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.assign(length + 1, L'\0');
+    }
+    return WideText();
+}
+
+bool SameText(const WideText& a, const WideText& b)
+{
+    return a.size() == b.size() &&
+           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+               CSTR_EQUAL;
+}
+
+// Opens the file at `path` for reading as code must that reads from a folder
+// every user can write to: its folder is opened first, without following a
+// link, and must be a plain folder (no junction, symbolic link or mount
+// point); it is held without delete sharing, so that it cannot be renamed
+// or replaced while the file is opened. The file is opened without
+// following a link either and must be a plain disk file (GetFileType) that
+// lies in the held folder. A sharing violation on the file is tried again,
+// kOpenTries times; nothing else waits.
+int OpenIndexFile(const WideText& path, AdvancedEntrySilent::ScopedHandle& file)
+{
+    const std::optional<WideText> full = AdvancedEntrySilent::NormalisedFolder(path);
+    if (!full)
+        return AESR_NOT_FOUND;
+    const std::size_t cut = full->rfind(L'\\');
+    if (cut == WideText::npos || cut + 1 == full->size())
+        return AESR_NOT_FOUND;
+    // "C:\index.dat" lies in the root "C:\".
+    const WideText folderPath = full->substr(0, cut > 0 && (*full)[cut - 1] == L':' ? cut + 1 : cut);
+
+    AdvancedEntrySilent::ScopedHandle folder;
+    BY_HANDLE_FILE_INFORMATION information;
     for (int attempt = 1;; ++attempt) {
-        file.Reset(CreateFileW(openable.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        folder.Reset(CreateFileW(Openable(folderPath).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation, nullptr));
+        if (folder.Valid())
+            break;
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION || attempt == kOpenTries)
+            return FromWin32(error);
+        Sleep(kOpenPauseMs);
+    }
+    if (GetFileType(folder.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(folder.Get(), &information))
+        return AESR_NOT_PLAIN_FILE;
+    if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return AESR_NOT_FOUND;
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return AESR_NOT_PLAIN_FILE;
+
+    for (int attempt = 1;; ++attempt) {
+        file.Reset(CreateFileW(Openable(*full).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation,
+                               nullptr));
         if (file.Valid())
             break;
         const DWORD error = GetLastError();
@@ -153,6 +218,33 @@ int ReadWhole(const wchar_t* path, std::string& bytes)
             return FromWin32(error);
         Sleep(kOpenPauseMs);
     }
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.Get(), &information) ||
+        (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+        file.Close();
+        return AESR_NOT_PLAIN_FILE;
+    }
+    // The folder cannot move while held; the file's own final path must
+    // still lie in it (a level above swapped between the two opens would
+    // lead elsewhere).
+    const WideText folderFinal = FinalPath(folder.Get());
+    const WideText fileFinal = FinalPath(file.Get());
+    const std::size_t fileCut = fileFinal.rfind(L'\\');
+    const std::size_t folderLength = !folderFinal.empty() && folderFinal.back() == L'\\' ? folderFinal.size() - 1
+                                                                                           : folderFinal.size();
+    if (folderFinal.empty() || fileCut == WideText::npos ||
+        !SameText(fileFinal.substr(0, fileCut), folderFinal.substr(0, folderLength))) {
+        file.Close();
+        return AESR_NOT_PLAIN_FILE;
+    }
+    return AESR_OK;
+}
+
+int ReadWhole(const wchar_t* path, std::string& bytes)
+{
+    AdvancedEntrySilent::ScopedHandle file;
+    const int status = OpenIndexFile(path, file);
+    if (status != AESR_OK)
+        return status;
     // One read of one byte more than the limit: a disk file gives everything
     // up to its end at once, and a larger file shows by that byte. The
     // handle is closed at once: while it is open, an installer's replace of
@@ -291,6 +383,7 @@ const char* __cdecl AesrStatusText(int status)
     case AESR_ACCESS_DENIED: return "access denied";
     case AESR_OUT_OF_MEMORY: return "out of memory";
     case AESR_SYSTEM_ERROR: return "system error";
+    case AESR_NOT_PLAIN_FILE: return "index.dat or its folder is a link, or index.dat is no disk file";
     default: return "unknown status";
     }
 }

@@ -130,9 +130,10 @@ TEST(ReaderAppDataFolder, FollowsThePluginsNameRules)
         {L"nul", AESR_NAME_REFUSED},
         {L"App.", AESR_NAME_REFUSED},
         {L"a*b", AESR_NAME_REFUSED},
-        // No ANSI code page of Windows spells U+0100 exactly, so the plug-in
-        // never gets this name.
-        {L"\u0100pp", AESR_NOT_TEXT},
+        // No ANSI code page of Windows spells U+0100 exactly; a Unicode
+        // installer still writes the folder of this name.
+        {L"\u0100pp", AESR_OK},
+        {L"\u041a\u0443\u0440\u0441\u044b", AESR_OK},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "name of " << std::wcslen(c.name) << " units, status " << c.status);
