@@ -168,71 +168,97 @@ bool SameText(const WideText& a, const WideText& b)
                CSTR_EQUAL;
 }
 
-// Opens the file at `path` for reading as code must that reads from a folder
-// every user can write to: its folder is opened first, without following a
-// link, and must be a plain folder (no junction, symbolic link or mount
-// point); it is held without delete sharing, so that it cannot be renamed
-// or replaced while the file is opened. The file is opened without
-// following a link either and must be a plain disk file (GetFileType) that
-// lies in the held folder. A sharing violation on the file is tried again,
-// kOpenTries times; nothing else waits.
-int OpenIndexFile(const WideText& path, AdvancedEntrySilent::ScopedHandle& file)
+// `path` (full, normalised) cut at its last backslash into the folder and
+// the name in it; a drive root keeps its backslash ("C:\x" -> "C:\", "x").
+// False when there is no name to cut off.
+bool CutName(const WideText& path, WideText& folder, WideText& name)
 {
-    const std::optional<WideText> full = AdvancedEntrySilent::NormalisedFolder(path);
-    if (!full)
-        return AESR_NOT_FOUND;
-    const std::size_t cut = full->rfind(L'\\');
-    if (cut == WideText::npos || cut + 1 == full->size())
-        return AESR_NOT_FOUND;
-    // "C:\index.dat" lies in the root "C:\".
-    const WideText folderPath = full->substr(0, cut > 0 && (*full)[cut - 1] == L':' ? cut + 1 : cut);
+    const std::size_t cut = path.rfind(L'\\');
+    if (cut == WideText::npos || cut + 1 == path.size())
+        return false;
+    folder = path.substr(0, cut > 0 && path[cut - 1] == L':' ? cut + 1 : cut);
+    name = path.substr(cut + 1);
+    return true;
+}
 
-    AdvancedEntrySilent::ScopedHandle folder;
-    BY_HANDLE_FILE_INFORMATION information;
+HANDLE OpenFolderItself(const WideText& folder, DWORD share)
+{
+    return CreateFileW(Openable(folder).c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation, nullptr);
+}
+
+// Opens `open()` again while it fails with a sharing violation, kOpenTries
+// times kOpenPauseMs apart; AESR_OK, or the status of the last failure.
+template <class Open>
+int OpenRetrying(AdvancedEntrySilent::ScopedHandle& handle, Open open)
+{
     for (int attempt = 1;; ++attempt) {
-        folder.Reset(CreateFileW(Openable(folderPath).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation, nullptr));
-        if (folder.Valid())
-            break;
+        handle.Reset(open());
+        if (handle.Valid())
+            return AESR_OK;
         const DWORD error = GetLastError();
         if (error != ERROR_SHARING_VIOLATION || attempt == kOpenTries)
             return FromWin32(error);
         Sleep(kOpenPauseMs);
     }
+}
+
+// Opens the file at `path` for reading as code must that reads from a folder
+// every user can write to. Its folder is opened first, without following a
+// link, and held without delete sharing, so that it cannot be renamed or
+// replaced while the file is opened; it must be a folder on disk that is no
+// junction, symbolic link or mount point, and its final path must be its
+// parent's final path and its own name (a link Windows does not mark, as
+// Wine's Unix symlinks, shows there). The file is opened without following
+// a link either and must be a disk file (GetFileType: no pipe, no device),
+// no link, whose final path is the held folder's and its name. A named
+// pipe's server could identify the reader but never act as it. A sharing
+// violation is tried again for about a second; nothing else waits.
+int OpenIndexFile(const WideText& path, AdvancedEntrySilent::ScopedHandle& file)
+{
+    const std::optional<WideText> full = AdvancedEntrySilent::NormalisedFolder(path);
+    WideText folderPath;
+    WideText name;
+    if (!full || !CutName(*full, folderPath, name))
+        return AESR_NOT_FOUND;
+
+    AdvancedEntrySilent::ScopedHandle folder;
+    int status = OpenRetrying(folder, [&] { return OpenFolderItself(folderPath, FILE_SHARE_READ | FILE_SHARE_WRITE); });
+    if (status != AESR_OK)
+        return status;
+    BY_HANDLE_FILE_INFORMATION information;
     if (GetFileType(folder.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(folder.Get(), &information))
         return AESR_NOT_PLAIN_FILE;
     if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return AESR_NOT_FOUND;
     if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return AESR_NOT_PLAIN_FILE;
-
-    for (int attempt = 1;; ++attempt) {
-        file.Reset(CreateFileW(Openable(*full).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation,
-                               nullptr));
-        if (file.Valid())
-            break;
-        const DWORD error = GetLastError();
-        if (error != ERROR_SHARING_VIOLATION || attempt == kOpenTries)
-            return FromWin32(error);
-        Sleep(kOpenPauseMs);
-    }
-    if (GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.Get(), &information) ||
-        (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
-        file.Close();
-        return AESR_NOT_PLAIN_FILE;
-    }
-    // The folder cannot move while held; the file's own final path must
-    // still lie in it (a level above swapped between the two opens would
-    // lead elsewhere).
     const WideText folderFinal = FinalPath(folder.Get());
-    const WideText fileFinal = FinalPath(file.Get());
-    const std::size_t fileCut = fileFinal.rfind(L'\\');
-    const std::size_t folderLength = !folderFinal.empty() && folderFinal.back() == L'\\' ? folderFinal.size() - 1
-                                                                                           : folderFinal.size();
-    if (folderFinal.empty() || fileCut == WideText::npos ||
-        !SameText(fileFinal.substr(0, fileCut), folderFinal.substr(0, folderLength))) {
+    if (folderFinal.empty())
+        return AESR_NOT_PLAIN_FILE;
+    WideText parentPath;
+    WideText folderName;
+    if (CutName(folderPath, parentPath, folderName)) {
+        const AdvancedEntrySilent::ScopedHandle parent(
+            OpenFolderItself(parentPath, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+        if (!parent.Valid())
+            return FromWin32(GetLastError());
+        const WideText parentFinal = FinalPath(parent.Get());
+        if (parentFinal.empty() || !SameText(folderFinal, AdvancedEntrySilent::JoinPath(parentFinal, folderName)))
+            return AESR_NOT_PLAIN_FILE;
+    }
+
+    status = OpenRetrying(file, [&] {
+        return CreateFileW(Openable(*full).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation,
+                           nullptr);
+    });
+    if (status != AESR_OK)
+        return status;
+    const bool plain = GetFileType(file.Get()) == FILE_TYPE_DISK && GetFileInformationByHandle(file.Get(), &information) &&
+                       !(information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+                       SameText(FinalPath(file.Get()), AdvancedEntrySilent::JoinPath(folderFinal, name));
+    if (!plain) {
         file.Close();
         return AESR_NOT_PLAIN_FILE;
     }
