@@ -3,6 +3,7 @@
 // of char or UTF-16) that the test builds and reads back. Checks what the
 // functions take off the stack and what they leave on it; the installers in
 // scripts/test-nsis.sh check the rest with makensis.
+#include "NsisFakeStack.h"
 #include "RealVarnholtKey.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
@@ -29,67 +30,11 @@ void PrintTo(const Build& build, std::ostream* out)
 }
 const Build kBuilds[] = {{"x86-ansi", 1}, {"x86-unicode", 2}};
 
-struct Entry {
-    Entry* Next;
-};
-using PluginFunction = void(__cdecl*)(HWND, int, void*, Entry**, void*);
+using PluginFunction = TestSupport::NsisFunction;
+using Stack = TestSupport::NsisFakeStack;
 
 constexpr int kStringSize = 1024;
 constexpr const char* kAppName = "Nsis Stack Test";
-
-// A stack as NSIS keeps it, freed whole at the end.
-class Stack {
-public:
-    Stack(std::size_t charSize, int stringSize) : charSize_(charSize), stringSize_(stringSize) {}
-    ~Stack()
-    {
-        while (top_) {
-            Entry* const next = top_->Next;
-            GlobalFree(top_);
-            top_ = next;
-        }
-    }
-    Stack(const Stack&) = delete;
-    Stack& operator=(const Stack&) = delete;
-
-    // Pushes an ASCII text, as NSIS pushes a plug-in's arguments.
-    void Push(const std::string& text)
-    {
-        auto* const entry = static_cast<Entry*>(
-            GlobalAlloc(GPTR, sizeof(Entry) + static_cast<std::size_t>(stringSize_) * charSize_));
-        ASSERT_NE(entry, nullptr);
-        unsigned char* const chars = reinterpret_cast<unsigned char*>(entry + 1);
-        for (std::size_t i = 0; i < text.size(); ++i)
-            chars[i * charSize_] = static_cast<unsigned char>(text[i]);
-        entry->Next = top_;
-        top_ = entry;
-    }
-    // The texts from the top down (ASCII; other characters as '?').
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const Entry* entry = top_; entry; entry = entry->Next) {
-            const unsigned char* const chars = reinterpret_cast<const unsigned char*>(entry + 1);
-            std::string text;
-            for (std::size_t i = 0;; ++i) {
-                unsigned value = chars[i * charSize_];
-                if (charSize_ == 2)
-                    value |= static_cast<unsigned>(chars[i * charSize_ + 1]) << 8;
-                if (value == 0)
-                    break;
-                text += value < 0x80 ? static_cast<char>(value) : '?';
-            }
-            texts.push_back(text);
-        }
-        return texts;
-    }
-    void Call(PluginFunction function) { function(nullptr, stringSize_, nullptr, &top_, nullptr); }
-
-private:
-    std::size_t charSize_;
-    int stringSize_;
-    Entry* top_ = nullptr;
-};
 
 class NsisPluginStackTest : public ::testing::TestWithParam<Build> {
 protected:
