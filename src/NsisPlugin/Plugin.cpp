@@ -64,6 +64,25 @@ Verdict RunRemove(const PoppedEntry& appNameEntry, int stringSize)
     return AdvancedEntrySilent::RemoveConfiguration(*appName);
 }
 
+// `work()`'s verdict; out-of-memory when it throws (std::bad_alloc is all
+// the core throws).
+template <class Work>
+Verdict Guarded(Work work) noexcept
+{
+    try {
+        return work();
+    } catch (...) {
+        return Verdict();
+    }
+}
+
+// Pushes the verdict's outcome word and tells the outcome line.
+void Finish(const char* function, int stringSize, StackEntry** stackTop, const Verdict& verdict) noexcept
+{
+    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
+    AdvancedEntrySilent::Report(kProduct, function, verdict);
+}
+
 }  // namespace
 
 // Configure APPNAME COMMANDLINE: pushes the data folder ("" when none was
@@ -76,31 +95,20 @@ extern "C" void __cdecl Configure(HWND, int stringSize, NsisChar*, StackEntry** 
     appName.Take(stackTop);
     commandLine.Take(stackTop);
 
-    Verdict verdict;
     NsisText folder;
-    try {
-        verdict = RunConfigure(appName, commandLine, stringSize, folder);
-    } catch (...) {
-        verdict = Verdict();
+    const Verdict verdict = Guarded([&] { return RunConfigure(appName, commandLine, stringSize, folder); });
+    if (verdict.Outcome == Outcome::OutOfMemory)
         folder.clear();
-    }
     NsisPlugin::PushText(stackTop, stringSize, folder.data(), folder.size());
-    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
-    AdvancedEntrySilent::Report(kProduct, "Configure", verdict);
+    Finish("Configure", stringSize, stackTop, verdict);
 }
 
 // RegisterDataFolder: pushes the outcome word.
 extern "C" void __cdecl RegisterDataFolder(HWND parent, int stringSize, NsisChar*, StackEntry** stackTop,
                                            ExtraParameters*)
 {
-    Verdict verdict;
-    try {
-        verdict = AdvancedEntrySilent::RegisterDataFolder(parent);
-    } catch (...) {
-        verdict = Verdict();
-    }
-    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
-    AdvancedEntrySilent::Report(kProduct, "RegisterDataFolder", verdict);
+    Finish("RegisterDataFolder", stringSize, stackTop,
+           Guarded([&] { return AdvancedEntrySilent::RegisterDataFolder(parent); }));
 }
 
 // RemoveConfiguration APPNAME: what an uninstaller calls. Removes index.dat,
@@ -112,14 +120,7 @@ extern "C" void __cdecl RemoveConfiguration(HWND, int stringSize, NsisChar*, Sta
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Verdict verdict;
-    try {
-        verdict = RunRemove(appName, stringSize);
-    } catch (...) {
-        verdict = Verdict();
-    }
-    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
-    AdvancedEntrySilent::Report(kProduct, "RemoveConfiguration", verdict);
+    Finish("RemoveConfiguration", stringSize, stackTop, Guarded([&] { return RunRemove(appName, stringSize); }));
 }
 
 // UnregisterDataFolder: what the uninstaller of the vendor's last
@@ -128,12 +129,6 @@ extern "C" void __cdecl RemoveConfiguration(HWND, int stringSize, NsisChar*, Sta
 extern "C" void __cdecl UnregisterDataFolder(HWND, int stringSize, NsisChar*, StackEntry** stackTop,
                                              ExtraParameters*)
 {
-    Verdict verdict;
-    try {
-        verdict = AdvancedEntrySilent::UnregisterDataFolder();
-    } catch (...) {
-        verdict = Verdict();
-    }
-    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
-    AdvancedEntrySilent::Report(kProduct, "UnregisterDataFolder", verdict);
+    Finish("UnregisterDataFolder", stringSize, stackTop,
+           Guarded([] { return AdvancedEntrySilent::UnregisterDataFolder(); }));
 }

@@ -248,14 +248,15 @@ int OpenIndexFile(const WideText& path, AdvancedEntrySilent::ScopedHandle& file)
             return AESR_NOT_PLAIN_FILE;
     }
 
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation;
     status = OpenRetrying(file, [&] {
-        return CreateFileW(Openable(*full).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation,
-                           nullptr);
+        return CreateFileW(Openable(*full).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr);
     });
     if (status != AESR_OK)
         return status;
-    const bool plain = GetFileType(file.Get()) == FILE_TYPE_DISK && GetFileInformationByHandle(file.Get(), &information) &&
+    const bool plain = GetFileType(file.Get()) == FILE_TYPE_DISK &&
+                       GetFileInformationByHandle(file.Get(), &information) &&
                        !(information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
                        SameText(FinalPath(file.Get()), AdvancedEntrySilent::JoinPath(folderFinal, name));
     if (!plain) {

@@ -16,7 +16,7 @@ and Go quote an argument that holds a blank: as a whole. Then:
    but for '*', which the plug-in reads as a blank in every argument.
 
 Where the two rules differ on purpose (lines list2cmdline never writes; the
-plug-in keeps its old cut so that every form that worked keeps its bytes):
+plug-in's cut keeps the bytes of every form a person or a script types):
 - '*' is a blank for the plug-in, a character for Windows.
 - An argument that does not begin with a double quote keeps its quotes and
   backslashes (path="D:\\a b" gives the value "D:\\a b" with its quotes);
