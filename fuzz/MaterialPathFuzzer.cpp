@@ -4,6 +4,7 @@
 #include "MaterialPath.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,17 @@ std::string QuotedWhole(const std::string& text)
     const std::size_t trailing = text.size() - (kept == std::string::npos ? 0 : kept + 1);
     quoted.append(trailing, '\\');
     return quoted + '"';
+}
+
+// Shift JIS (code page 932) lead bytes, as IsDBCSLeadByte gives them there.
+bool ShiftJisLeadByte(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool IsAscii(char c)
+{
+    return static_cast<unsigned char>(c) < 0x80;
 }
 
 }  // namespace
@@ -99,5 +111,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string starred = value;
     std::replace(starred.begin(), starred.end(), ' ', '*');
     FUZZ_REQUIRE(MaterialPath("setup.exe path=" + starred) == value);
+
+    // Read by characters of a DBCS code page: a line of ASCII reads as it
+    // does byte by byte, and a value ending in a character whose trail byte
+    // is 0x5C (表, 0x95 0x5C) comes back whole, the closing quote removed.
+    const bool ascii = std::all_of(commandLine.begin(), commandLine.end(), IsAscii);
+    if (ascii) {
+        FUZZ_REQUIRE(AdvancedEntrySilent::MaterialPathOption(commandLine, ShiftJisLeadByte) ==
+                     AdvancedEntrySilent::MaterialPathOption(commandLine));
+        FUZZ_REQUIRE(AdvancedEntrySilent::RefusedPathOption(commandLine, ShiftJisLeadByte) ==
+                     AdvancedEntrySilent::RefusedPathOption(commandLine));
+    }
+    std::string asciiValue;
+    std::copy_if(value.begin(), value.end(), std::back_inserter(asciiValue), IsAscii);
+    const std::string table = asciiValue + "\x95\x5C";
+    FUZZ_REQUIRE(MaterialPath("setup.exe \"path=" + table + "\"", ShiftJisLeadByte) == table);
     return 0;
 }

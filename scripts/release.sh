@@ -146,7 +146,7 @@ echo "=== checking the DLLs it packs"
 bash scripts/check-dll.sh "$package/Bin/AdvancedEntrySilent.dll"
 for file in Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll; do
   echo "--- $file"
-  DLL_EXPORTS=$'1 Configure\n2 RegisterDataFolder\n3 RemoveConfiguration' bash scripts/check-dll.sh "$package/$file"
+  DLL_EXPORTS=$'1 Configure\n2 RegisterDataFolder\n3 RemoveConfiguration\n4 UnregisterDataFolder' bash scripts/check-dll.sh "$package/$file"
 done
 
 (cd "$package" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort | xargs -d '\n' sha256sum >SHA256SUMS)

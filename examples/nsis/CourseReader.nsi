@@ -69,7 +69,10 @@ SectionEnd
 
 Section "Uninstall"
   SetShellVarContext all
-  ${AdvancedEntrySilentUninstall} "${APP_NAME}"
+  ; Course Reader is the vendor's only application, so its uninstaller also
+  ; removes the shared DataFolder value; the uninstaller of one of several
+  ; uses ${AdvancedEntrySilentUninstall}, which leaves the value.
+  ${AdvancedEntrySilentUninstallLast} "${APP_NAME}"
   Delete "$INSTDIR\install.log"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

@@ -48,7 +48,7 @@ bool IsReservedDeviceName(const WideText& level)
     return (digit >= L'1' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
 }
 
-NameRule CheckLevel(const WideText& level)
+std::optional<NameRule> BrokenLevelRule(const WideText& level)
 {
     if (level.empty())
         return NameRule::EmptyLevel;
@@ -62,20 +62,23 @@ NameRule CheckLevel(const WideText& level)
             return NameRule::ForbiddenCharacter;
     if (level.back() == L'.' || level.back() == L' ')
         return NameRule::TrailingDotOrBlank;
-    return IsReservedDeviceName(level) ? NameRule::DeviceName : NameRule::Kept;
+    if (IsReservedDeviceName(level))
+        return NameRule::DeviceName;
+    return std::nullopt;
 }
 
 }  // namespace
 
-NameRule CheckAppName(const WideText& name)
+std::optional<NameRule> BrokenNameRule(const WideText& name)
 {
     if (name.empty())
         return NameRule::Empty;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = name.find(L'\\', start);
-        const NameRule rule = CheckLevel(name.substr(start, end == WideText::npos ? WideText::npos : end - start));
-        if (rule != NameRule::Kept || end == WideText::npos)
+        const std::optional<NameRule> rule =
+            BrokenLevelRule(name.substr(start, end == WideText::npos ? WideText::npos : end - start));
+        if (rule || end == WideText::npos)
             return rule;
         start = end + 1;
     }
@@ -83,13 +86,12 @@ NameRule CheckAppName(const WideText& name)
 
 bool AppNameStaysInFolder(const WideText& name)
 {
-    return CheckAppName(name) == NameRule::Kept;
+    return !BrokenNameRule(name);
 }
 
 const char* NameRuleText(NameRule rule)
 {
     switch (rule) {
-    case NameRule::Kept: return "";
     case NameRule::Empty: return "the name is empty";
     case NameRule::EmptyLevel: return "an empty level (a leading, trailing or doubled backslash)";
     case NameRule::DotLevel: return "a '.' or '..' level";

@@ -5,6 +5,7 @@
 
 #include "WideText.h"
 
+#include <optional>
 #include <string>
 
 namespace AdvancedEntrySilent {
@@ -22,10 +23,8 @@ namespace AdvancedEntrySilent {
 //   L"Vendor\\App" -> true      L"..\\x" -> false      L"nul.txt" -> false
 bool AppNameStaysInFolder(const WideText& name);
 
-// Which of the rules above a name breaks first, reading its levels from the
-// left; NameRule::Kept for a name that stays in its folder.
+// The rules above, one value each.
 enum class NameRule {
-    Kept,
     Empty,               // the name is empty
     EmptyLevel,          // a leading, trailing or doubled backslash
     DotLevel,            // a "." or ".." level
@@ -34,9 +33,13 @@ enum class NameRule {
     TrailingDotOrBlank,  // a level ending in '.' or ' '
     DeviceName,          // CON, NUL, COM1, ...
 };
-NameRule CheckAppName(const WideText& name);
 
-// A few words for the rule, e.g. "a '..' or '.' level"; "" for Kept.
+// The first rule `name` breaks, reading its levels from the left; nullopt
+// for a name that stays in its folder.
+//   L"Vendor\App" -> nullopt     L"a\..\b" -> NameRule::DotLevel
+std::optional<NameRule> BrokenNameRule(const WideText& name);
+
+// A few words for the rule, e.g. "a '.' or '..' level".
 const char* NameRuleText(NameRule rule);
 
 }  // namespace AdvancedEntrySilent

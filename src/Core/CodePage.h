@@ -2,9 +2,9 @@
 // guess: a text that does not convert exactly gives nullopt.
 #pragma once
 
-#include <optional>
 #include "WideText.h"
 
+#include <optional>
 #include <string>
 
 namespace AdvancedEntrySilent {

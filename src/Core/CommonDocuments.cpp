@@ -4,46 +4,52 @@
 
 #include <shlobj.h>
 
-#include <optional>
-
 namespace AdvancedEntrySilent {
+namespace {
 
-bool CommonDocumentsFolder(HWND owner, Folder& folder, Outcome& failure)
+bool IsDriveRoot(const WideText& path)
+{
+    return path.size() == 3 && path[1] == L':' && path[2] == L'\\';
+}
+
+}  // namespace
+
+std::optional<Outcome> FindCommonDocuments(HWND owner, Folder& folder)
 {
     folder = Folder();
     wchar_t path[MAX_PATH] = L"";
     const HRESULT result = SHGetFolderPathW(owner, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path);
-    if (FAILED(result) || path[0] == L'\0') {
-        failure = Outcome::NoDocumentsFolder;
-        return false;
-    }
-    std::optional<std::string> ansi = AnsiFromWide(path);
-    if (!ansi) {
-        failure = Outcome::DocumentsNotSpelled;
-        return false;
-    }
-    folder.Wide = path;
+    if (FAILED(result) || path[0] == L'\0')
+        return Outcome::NoDocumentsFolder;
+    std::optional<WideText> normalised = NormalisedFolder(path);
+    if (!normalised)
+        return Outcome::NoDocumentsFolder;
+    std::optional<std::string> ansi = AnsiFromWide(*normalised);
+    if (!ansi)
+        return Outcome::DocumentsNotSpelled;
+    folder.Wide = std::move(*normalised);
     folder.Ansi = std::move(*ansi);
-    return true;
+    return std::nullopt;
 }
 
-bool NormalisedFolder(const WideText& folder, WideText& full)
+std::optional<WideText> NormalisedFolder(const WideText& folder)
 {
     if (folder.empty())
-        return false;
+        return std::nullopt;
     WideText path(MAX_PATH, L'\0');
     for (int attempt = 0; attempt < 3; ++attempt) {
         const DWORD length = GetFullPathNameW(folder.c_str(), static_cast<DWORD>(path.size()), &path[0], nullptr);
         if (length == 0)
-            return false;
+            return std::nullopt;
         if (length < path.size()) {
             path.resize(length);
-            full = path;
-            return true;
+            while (path.size() > 1 && path.back() == L'\\' && !IsDriveRoot(path))
+                path.pop_back();
+            return path;
         }
         path.assign(length, L'\0');
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace AdvancedEntrySilent

@@ -1,4 +1,6 @@
-// Windows' common documents folder (CSIDL_COMMON_DOCUMENTS).
+// Windows' common documents folder (CSIDL_COMMON_DOCUMENTS), in the one form
+// every adapter and the reader use: the data folder handed to an installer,
+// the folder the file steps work below, and the DataFolder value.
 #pragma once
 
 #include <windows.h>
@@ -6,31 +8,35 @@
 #include "Outcome.h"
 #include "WideText.h"
 
+#include <optional>
 #include <string>
 
 namespace AdvancedEntrySilent {
 
-// The folder in both spellings: as Windows gives it (UTF-16) and in the
-// ANSI code page, character for character the same path.
+// The folder in both spellings, UTF-16 and the ANSI code page, character for
+// character the same path, normalised (see NormalisedFolder).
 struct Folder {
     WideText Wide;
     std::string Ansi;
 };
 
 // Asks SHGetFolderPathW (owner window `owner`, no token, SHGFP_TYPE_CURRENT)
-// for the folder and converts it to the ANSI code page without best fit.
-// Returns false when the query fails or gives an empty path (`failure` is
-// then Outcome::NoDocumentsFolder), or gives a path the ANSI code page cannot
-// spell exactly (Outcome::DocumentsNotSpelled); `folder` is then emptied.
-bool CommonDocumentsFolder(HWND owner, Folder& folder, Outcome& failure);
+// for the folder, normalises it and converts it to the ANSI code page
+// without best fit. Returns nullopt with `folder` filled, or why not:
+// Outcome::NoDocumentsFolder when the query fails, gives an empty path or
+// one Windows cannot make a full path of; Outcome::DocumentsNotSpelled when
+// the ANSI code page cannot spell it exactly. `folder` is then emptied.
+std::optional<Outcome> FindCommonDocuments(HWND owner, Folder& folder);
 
 // `folder` as a full path in the form the extended-length file API takes
-// literally (GetFullPathNameW): '/' becomes '\', "." and ".." levels are
-// resolved, a relative path is taken from the current folder.
+// literally (GetFullPathNameW: '/' becomes '\', "." and ".." levels are
+// resolved, a relative path is taken from the current folder), without a
+// trailing backslash; a drive root keeps its own.
 //   L"C:\users\Public\..\Public\Documents" -> L"C:\users\Public\Documents"
 //   L"C:/users/Public/Documents"               -> L"C:\users\Public\Documents"
-// Returns false when Windows cannot make a full path of it (or it is empty);
-// `full` is then not touched.
-bool NormalisedFolder(const WideText& folder, WideText& full);
+//   L"C:\users\Public\Documents\"              -> L"C:\users\Public\Documents"
+//   L"Q:\"                                     -> L"Q:\"
+// nullopt when Windows cannot make a full path of it, or it is empty.
+std::optional<WideText> NormalisedFolder(const WideText& folder);
 
 }  // namespace AdvancedEntrySilent

@@ -36,18 +36,24 @@ bool FilePathTooLong(const DataFolderPlan& plan)
     return JoinPath(plan.Folder.Wide, kFileName).size() >= MAX_PATH;
 }
 
-// The option as the byte rules read it from `commandLine`.
-PathOption FromCommandLine(const std::string& commandLine)
+// The option as the byte rules read it from `commandLine`, with `leadByte`
+// telling the code page's two-byte characters.
+PathOption FromCommandLine(const std::string& commandLine, LeadByteTest leadByte)
 {
     PathOption path;
-    if (const std::optional<std::string> value = MaterialPathOption(commandLine)) {
-        path.Seen = value->empty() ? PathOption::State::Cleared : PathOption::State::Set;
+    if (const std::optional<std::string> value = MaterialPathOption(commandLine, leadByte)) {
+        path.Status = value->empty() ? PathOption::State::Cleared : PathOption::State::Set;
         path.Value = *value;
-    } else if (std::optional<std::string> rule = RefusedPathOption(commandLine)) {
-        path.Seen = PathOption::State::Refused;
-        path.Value = std::move(*rule);
+    } else if (std::optional<std::string> rule = RefusedPathOption(commandLine, leadByte)) {
+        path.Status = PathOption::State::Refused;
+        path.Rule = std::move(*rule);
     }
     return path;
+}
+
+bool AnsiLeadByte(unsigned char byte)
+{
+    return IsDBCSLeadByte(byte) != FALSE;
 }
 
 // UTF-8 from UTF-16. A lone surrogate comes out as U+FFFD, which no ANSI
@@ -91,7 +97,7 @@ AppNameText AppNameFromWide(const WideText& name)
 
 PathOption PathOptionFromAnsi(const std::string& commandLine)
 {
-    return FromCommandLine(commandLine);
+    return FromCommandLine(commandLine, AnsiLeadByte);
 }
 
 PathOption PathOptionFromWide(const WideText& commandLine)
@@ -99,12 +105,12 @@ PathOption PathOptionFromWide(const WideText& commandLine)
     // UTF-8's multibyte characters hold no ASCII byte, so the byte rules cut
     // the option exactly where they cut the ANSI spelling of the same line.
     PathOption notText;
-    notText.Seen = PathOption::State::NotText;
+    notText.Status = PathOption::State::NotText;
     const std::optional<std::string> utf8 = Utf8FromWide(commandLine);
     if (!utf8)
         return notText;
-    PathOption path = FromCommandLine(*utf8);
-    if (path.Seen != PathOption::State::Set)
+    PathOption path = FromCommandLine(*utf8, nullptr);
+    if (path.Status != PathOption::State::Set)
         return path;
     const std::optional<WideText> wide = WideFromCodePage(CP_UTF8, path.Value);
     if (!wide)
@@ -118,13 +124,11 @@ PathOption PathOptionFromWide(const WideText& commandLine)
 
 std::optional<Verdict> PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan)
 {
-    const NameRule rule = CheckAppName(appName.Wide);
-    if (rule != NameRule::Kept)
-        return Say(Outcome::AppNameRefused, NameRuleText(rule));
+    if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))
+        return Say(Outcome::AppNameRefused, NameRuleText(*rule));
     Folder documents;
-    Outcome failure = Outcome::NoDocumentsFolder;
-    if (!CommonDocumentsFolder(nullptr, documents, failure))
-        return Say(failure);
+    if (const std::optional<Outcome> failure = FindCommonDocuments(nullptr, documents))
+        return Say(*failure);
 
     // Both spellings convert exactly, so the ANSI data folder handed to the
     // installer is the same path as the wide one the file is written into.
@@ -136,11 +140,7 @@ std::optional<Verdict> PlanDataFolder(const AppNameText& appName, DataFolderPlan
     } else {
         plan.Folder.Ansi = AnsiFromWide(plan.Folder.Wide);
     }
-    // Every step works below the folder in its normalised form, which the
-    // extended-length form needs; the handed folder is spelled as Windows
-    // gave it.
-    if (!NormalisedFolder(documents.Wide, plan.Documents))
-        return Say(Outcome::NoDocumentsFolder);
+    plan.Documents = std::move(documents.Wide);
     plan.AppName = appName.Wide;
     return std::nullopt;
 }
@@ -153,11 +153,11 @@ namespace {
 std::optional<Verdict> NothingToWrite(const DataFolderPlan& plan, const PathOption& path)
 {
     const std::string handed = plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
-    switch (path.Seen) {
+    switch (path.Status) {
     case PathOption::State::Absent: return Say(Outcome::NoPathOption, handed);
     case PathOption::State::Cleared: return Say(Outcome::PathCleared, handed);
     case PathOption::State::NotText: return Say(Outcome::PathNotText, handed);
-    case PathOption::State::Refused: return Say(Outcome::PathOptionRefused, path.Value);
+    case PathOption::State::Refused: return Say(Outcome::PathOptionRefused, path.Rule);
     case PathOption::State::Set: break;
     }
     if (path.Value.empty())

@@ -32,13 +32,16 @@ AppNameText AppNameFromWide(const WideText& name);
 // What a command line says of the material path.
 struct PathOption {
     enum class State { Absent, Cleared, Set, NotText, Refused };
-    State Seen = State::Absent;
-    std::string Value;  // ANSI bytes, when Seen is Set; the rule broken, when Refused
+    State Status = State::Absent;
+    std::string Value;  // ANSI bytes, when Status is Set
+    std::string Rule;   // the rule an argument broke, when Status is Refused
 };
 
 // The path option of a command line in the ANSI code page (the rules of
-// MaterialPathOption and RefusedPathOption). The value is taken byte for
-// byte.
+// MaterialPathOption and RefusedPathOption), read by characters of that code
+// page: in a DBCS code page (932, 936, 949, 950) a trail byte is never taken
+// for a backslash, as CommandLineToArgvW reads the same line. The value is
+// taken byte for byte.
 PathOption PathOptionFromAnsi(const std::string& commandLine);
 
 // The path option of a command line in UTF-16, cut where the ANSI rules
@@ -47,7 +50,9 @@ PathOption PathOptionFromAnsi(const std::string& commandLine);
 PathOption PathOptionFromWide(const WideText& commandLine);
 
 // The data folder, "<common documents>\<application name>", as handed: in
-// UTF-16, and in the ANSI code page when the name has an ANSI spelling.
+// UTF-16, and in the ANSI code page when the name has an ANSI spelling. The
+// common documents folder is in its normalised form (FindCommonDocuments),
+// whatever form it is configured in.
 struct HandedFolder {
     WideText Wide;
     std::optional<std::string> Ansi;
@@ -62,10 +67,9 @@ struct DataFolderPlan {
     WideText AppName;
 };
 
-// Checks the name (CheckAppName; refused: Outcome::AppNameRefused with the
+// Checks the name (BrokenNameRule; refused: Outcome::AppNameRefused with the
 // rule as detail) and asks Windows for the common documents folder
-// (NoDocumentsFolder, DocumentsNotSpelled; also NoDocumentsFolder when it
-// has no full path). Returns the verdict that stops the call, with nothing
+// (FindCommonDocuments: NoDocumentsFolder, DocumentsNotSpelled). Returns the verdict that stops the call, with nothing
 // to hand, or nullopt with `plan` filled.
 std::optional<Verdict> PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan);
 

@@ -1,4 +1,7 @@
-// EntryPoint0's work, for every adapter that registers the data folder.
+// EntryPoint0's work and its undoing, for every adapter that registers the
+// data folder. The plug-in is a 32-bit DLL: the value lands in the 32-bit
+// registry view, where a 32-bit application reads it, and its removal works
+// in that view whatever view the calling script has chosen.
 #pragma once
 
 #include "Outcome.h"
@@ -13,12 +16,21 @@ constexpr const char* kValueName = "DataFolder";
 
 // Asks Windows for the common documents folder (`owner` goes to the query as
 // its owner window), creates HKLM\SOFTWARE\Varnholt\Quenby with every missing
-// level, and stores the folder there as the REG_SZ value "DataFolder":
-// Outcome::Stored, with the folder as detail. Stores nothing when the query
-// fails (NoDocumentsFolder), when the ANSI code page cannot spell the folder
+// level, and stores the folder there, normalised (no trailing backslash but
+// a drive root's), as the REG_SZ value "DataFolder": Outcome::Stored, with
+// the folder as detail. Stores nothing when the query fails
+// (NoDocumentsFolder), when the ANSI code page cannot spell the folder
 // exactly, no best fit (DocumentsNotSpelled), or when the key cannot be
 // created or written (KeyNotWritable, the registry's code as detail). Every
 // key it opens is closed again. May throw std::bad_alloc.
 Verdict RegisterDataFolder(HWND owner);
+
+// Deletes the value "DataFolder" from HKLM\SOFTWARE\Varnholt\Quenby in the
+// 32-bit view (KEY_WOW64_32KEY); the key and its other values stay.
+// Outcome::Unregistered when the value is gone, also when it or the key was
+// never there; KeyNotWritable (the registry's code as detail) when the key
+// cannot be opened for writing or the value cannot be deleted. May throw
+// std::bad_alloc.
+Verdict UnregisterDataFolder();
 
 }  // namespace AdvancedEntrySilent

@@ -40,9 +40,9 @@ std::optional<std::string> PathValue(const std::string& text, std::vector<std::s
 }
 
 // The argument's text as the path option reads it.
-std::string OptionText(const std::string& argument)
+std::string OptionText(const std::string& argument, LeadByteTest leadByte)
 {
-    return !argument.empty() && argument[0] == '"' ? UnquotedArgument(argument) : argument;
+    return !argument.empty() && argument[0] == '"' ? UnquotedArgument(argument, leadByte) : argument;
 }
 
 bool MeantAsPathOption(const std::string& text)
@@ -64,12 +64,17 @@ std::vector<std::string> CommandLineArguments(const std::string& commandLine)
     return arguments;
 }
 
-std::string UnquotedArgument(const std::string& argument)
+std::string UnquotedArgument(const std::string& argument, LeadByteTest leadByte)
 {
     std::string text;
     std::size_t i = 0;
     while (i < argument.size()) {
-        if (argument[i] == '\\') {
+        const bool pair = leadByte && i + 1 < argument.size() && argument[i + 1] != '"' &&
+                          leadByte(static_cast<unsigned char>(argument[i]));
+        if (pair) {
+            text.append(argument, i, 2);
+            i += 2;
+        } else if (argument[i] == '\\') {
             const std::size_t run = argument.find_first_not_of('\\', i);
             const std::size_t count = (run == std::string::npos ? argument.size() : run) - i;
             i += count;
@@ -90,25 +95,25 @@ std::string UnquotedArgument(const std::string& argument)
     return text;
 }
 
-std::optional<std::string> MaterialPathOption(const std::string& commandLine)
+std::optional<std::string> MaterialPathOption(const std::string& commandLine, LeadByteTest leadByte)
 {
     const std::vector<std::string> arguments = CommandLineArguments(commandLine);
     std::optional<std::string> materialPath;
     std::vector<std::string> pieces;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
-        std::optional<std::string> value = PathValue(OptionText(arguments[i]), pieces);
+        std::optional<std::string> value = PathValue(OptionText(arguments[i], leadByte), pieces);
         if (value)
             materialPath = std::move(value);
     }
     return materialPath;
 }
 
-std::optional<std::string> RefusedPathOption(const std::string& commandLine)
+std::optional<std::string> RefusedPathOption(const std::string& commandLine, LeadByteTest leadByte)
 {
     const std::vector<std::string> arguments = CommandLineArguments(commandLine);
     std::optional<std::string> rule;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string text = OptionText(arguments[i]);
+        const std::string text = OptionText(arguments[i], leadByte);
         if (!MeantAsPathOption(text))
             continue;
         // PathValue's rules, one by one, so that the first broken is named.
@@ -126,9 +131,9 @@ std::optional<std::string> RefusedPathOption(const std::string& commandLine)
     return rule;
 }
 
-std::string MaterialPath(const std::string& commandLine)
+std::string MaterialPath(const std::string& commandLine, LeadByteTest leadByte)
 {
-    return MaterialPathOption(commandLine).value_or(std::string());
+    return MaterialPathOption(commandLine, leadByte).value_or(std::string());
 }
 
 }  // namespace AdvancedEntrySilent

@@ -7,6 +7,12 @@
 
 namespace AdvancedEntrySilent {
 
+// Whether `byte` begins a two-byte character in the command line's code page
+// (IsDBCSLeadByte in a DBCS ANSI code page: 932, 936, 949, 950). A null test
+// reads every byte as a character of its own, which suits single-byte code
+// pages and UTF-8 (whose multibyte characters hold no ASCII byte).
+using LeadByteTest = bool (*)(unsigned char byte);
+
 // The command line cut into arguments: at blanks and TABs outside double
 // quotes, a quote opening or closing a quoted run whatever stands before it;
 // the quotes stay in the arguments, blanks in a row give empty arguments, and
@@ -18,11 +24,15 @@ std::vector<std::string> CommandLineArguments(const std::string& commandLine);
 // An argument read by Windows' rules for quotes: 2n backslashes before a
 // double quote give n backslashes and the quote is removed; 2n+1 give n
 // backslashes and a literal quote; backslashes before anything else stay as
-// they are; every other byte is kept.
+// they are; every other byte is kept. Read by characters: with `leadByte`,
+// a lead byte and the byte after it are one character, kept as they are, so
+// a trail byte 0x5C is never a backslash (unless that byte is a double quote,
+// which no code page has as a trail byte: the lead byte then stands alone).
 //   "\"path=D:\\Course Material\""  -> "path=D:\\Course Material"
 //   "\"a b\\\\\""                   -> "a b\\"
 //   "\"a\\\"b\""                    -> "a\"b"
-std::string UnquotedArgument(const std::string& argument);
+//   "\"D:\\\x95\\\""  (cp932: 表 is 0x95 0x5C)  -> "D:\\\x95\\"
+std::string UnquotedArgument(const std::string& argument, LeadByteTest leadByte = nullptr);
 
 // What the command line says of the material path: nullopt when no argument
 // sets `path`, "" when the last one that does is empty, the value otherwise.
@@ -37,11 +47,11 @@ std::string UnquotedArgument(const std::string& argument);
 //                   arguments pass one that holds a blank.
 // A VALUE holding a control byte (0x01 to 0x1F) is no path: that argument is
 // ignored like any other malformed one (another key, other letter case, a
-// second "=").
+// second "="). `leadByte` is handed to UnquotedArgument.
 //   "setup.exe path=\"D:\\My Material\""   -> "\"D:\\My Material\""
 //   "setup.exe \"path=D:\\My Material\""   -> "D:\\My Material"
 //   "setup.exe path=D:\\a=b"               -> nullopt
-std::optional<std::string> MaterialPathOption(const std::string& commandLine);
+std::optional<std::string> MaterialPathOption(const std::string& commandLine, LeadByteTest leadByte = nullptr);
 
 // Why an argument meant as the path option was not taken: the rule that the
 // last such argument breaks, in a few words. An argument is meant as the
@@ -51,11 +61,11 @@ std::optional<std::string> MaterialPathOption(const std::string& commandLine);
 //   "setup.exe PATH=D:\M"        -> "the key is not lower case \"path\""
 //   "setup.exe path=D:\a=b"      -> "more than one '='"
 //   "path=D:\M"                  -> "the first argument (the installer's own path) is never read"
-std::optional<std::string> RefusedPathOption(const std::string& commandLine);
+std::optional<std::string> RefusedPathOption(const std::string& commandLine, LeadByteTest leadByte = nullptr);
 
 // MaterialPathOption, with "" when no argument sets `path`.
 //   "\"C:\\setup.exe\" path=\"D:\\My Material\" x=1"  -> "\"D:\\My Material\""
 //   "setup.exe\tpath=D:\\M"                            -> "D:\\M"
-std::string MaterialPath(const std::string& commandLine);
+std::string MaterialPath(const std::string& commandLine, LeadByteTest leadByte = nullptr);
 
 }  // namespace AdvancedEntrySilent

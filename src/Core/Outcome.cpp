@@ -32,6 +32,7 @@ const char* OutcomeWord(Outcome outcome)
     case Outcome::DataFolderKept: return "data-folder-kept";
     case Outcome::Stored: return "stored";
     case Outcome::KeyNotWritable: return "key-not-writable";
+    case Outcome::Unregistered: return "unregistered";
     }
     return "unknown";
 }

@@ -41,6 +41,8 @@ enum class Outcome {
     // EntryPoint0:
     Stored,                // "stored": DataFolder holds the common documents folder
     KeyNotWritable,        // "key-not-writable": the key could not be created or written
+    // The uninstall's registry step:
+    Unregistered,          // "unregistered": DataFolder is gone (or was never there)
 };
 
 // The outcome's word: lower case ASCII letters and hyphens.

@@ -17,7 +17,19 @@
 ;   ${AdvancedEntrySilentUninstall} APPNAME
 ;       In the uninstall section: removes index.dat, stale index.dat.*.tmp
 ;       and the data folder if that leaves it empty (only for a plain folder
-;       of a name Configure accepts), and the DataFolder value.
+;       of a name Configure accepts). The DataFolder value stays: the
+;       vendor's other applications share it.
+;
+;   ${AdvancedEntrySilentUninstallLast} APPNAME
+;       The same, and then removes the DataFolder value: for the uninstaller
+;       of the vendor's last application. The value is removed in the 32-bit
+;       registry view, where it was stored, whatever SetRegView says.
+;
+;   ${AdvancedEntrySilentRemove} APPNAME OUTCOME
+;   ${AdvancedEntrySilentUnregister} OUTCOME
+;       The two steps of the uninstall with their outcome words: "removed"
+;       (or "data-folder-kept", "data-folder-linked", "app-name-refused", ...)
+;       and "unregistered" (or "key-not-writable").
 ;
 ; OUTCOME and FOLDER name variables of yours ($0, $R1, a Var). The macros
 ; change no other variable and leave the stack as they found it.
@@ -41,8 +53,6 @@
   !endif
 !endif
 
-!define ADVANCEDENTRYSILENT_KEY "SOFTWARE\Varnholt\Quenby"
-
 !macro AdvancedEntrySilentRegister _OUTCOME
   AdvancedEntrySilentNsis::RegisterDataFolder
   Pop ${_OUTCOME}
@@ -58,16 +68,33 @@
 !macroend
 !define AdvancedEntrySilentConfigure "!insertmacro AdvancedEntrySilentConfigure"
 
+!macro AdvancedEntrySilentRemove _APPNAME _OUTCOME
+  AdvancedEntrySilentNsis::RemoveConfiguration "${_APPNAME}"
+  Pop ${_OUTCOME}
+!macroend
+!define AdvancedEntrySilentRemove "!insertmacro AdvancedEntrySilentRemove"
+
+!macro AdvancedEntrySilentUnregister _OUTCOME
+  AdvancedEntrySilentNsis::UnregisterDataFolder
+  Pop ${_OUTCOME}
+!macroend
+!define AdvancedEntrySilentUnregister "!insertmacro AdvancedEntrySilentUnregister"
+
 !macro AdvancedEntrySilentUninstall _APPNAME
   AdvancedEntrySilentNsis::RemoveConfiguration "${_APPNAME}"
   ; The outcome word off the stack, $0 kept as it was.
   Exch $0
   Pop $0
-  ; A 32-bit uninstaller sees the same registry view as the plug-in did.
-  ; The key stays: DeleteRegKey /ifempty would remove it with any other
-  ; values it holds.
-  DeleteRegValue HKLM "${ADVANCEDENTRYSILENT_KEY}" "DataFolder"
 !macroend
 !define AdvancedEntrySilentUninstall "!insertmacro AdvancedEntrySilentUninstall"
+
+!macro AdvancedEntrySilentUninstallLast _APPNAME
+  !insertmacro AdvancedEntrySilentUninstall "${_APPNAME}"
+  ; The value only: the key stays with any other values it holds.
+  AdvancedEntrySilentNsis::UnregisterDataFolder
+  Exch $0
+  Pop $0
+!macroend
+!define AdvancedEntrySilentUninstallLast "!insertmacro AdvancedEntrySilentUninstallLast"
 
 !endif

@@ -27,26 +27,19 @@ constexpr const char* kProduct = "AdvancedEntrySilentNsis (x86-unicode)";
 constexpr const char* kProduct = "AdvancedEntrySilentNsis (x86-ansi)";
 #endif
 
-Verdict Stop(Outcome outcome)
-{
-    Verdict verdict;
-    verdict.Outcome = outcome;
-    return verdict;
-}
-
 // What AdvancedEntry does, with the installer's part (making the folder it
 // is handed) done by the core. `folder` is the data folder once it is known.
 Verdict RunConfigure(const PoppedEntry& appNameEntry, const PoppedEntry& commandLineEntry, int stringSize,
                      NsisText& folder)
 {
     if (!commandLineEntry.Taken())
-        return Stop(Outcome::CommandLineNull);
+        return Verdict{Outcome::CommandLineNull, {}};
     if (!appNameEntry.Taken())
-        return Stop(Outcome::AppNameNull);
+        return Verdict{Outcome::AppNameNull, {}};
     const std::optional<AdvancedEntrySilent::AppNameText> appName =
         NsisPlugin::AppNameFromNsis(appNameEntry.Text(stringSize));
     if (!appName)
-        return Stop(Outcome::AppNameNotText);
+        return Verdict{Outcome::AppNameNotText, {}};
     const AdvancedEntrySilent::PathOption path = NsisPlugin::PathFromNsis(commandLineEntry.Text(stringSize));
     AdvancedEntrySilent::HandedFolder handed;
     Verdict verdict = AdvancedEntrySilent::Configure(*appName, path, handed);
@@ -63,12 +56,31 @@ Verdict RunConfigure(const PoppedEntry& appNameEntry, const PoppedEntry& command
 Verdict RunRemove(const PoppedEntry& appNameEntry, int stringSize)
 {
     if (!appNameEntry.Taken())
-        return Stop(Outcome::AppNameNull);
+        return Verdict{Outcome::AppNameNull, {}};
     const std::optional<AdvancedEntrySilent::AppNameText> appName =
         NsisPlugin::AppNameFromNsis(appNameEntry.Text(stringSize));
     if (!appName)
-        return Stop(Outcome::AppNameNotText);
+        return Verdict{Outcome::AppNameNotText, {}};
     return AdvancedEntrySilent::RemoveConfiguration(*appName);
+}
+
+// `work()`'s verdict; out-of-memory when it throws (std::bad_alloc is all
+// the core throws).
+template <class Work>
+Verdict Guarded(Work work) noexcept
+{
+    try {
+        return work();
+    } catch (...) {
+        return Verdict();
+    }
+}
+
+// Pushes the verdict's outcome word and tells the outcome line.
+void Finish(const char* function, int stringSize, StackEntry** stackTop, const Verdict& verdict) noexcept
+{
+    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
+    AdvancedEntrySilent::Report(kProduct, function, verdict);
 }
 
 }  // namespace
@@ -83,47 +95,40 @@ extern "C" void __cdecl Configure(HWND, int stringSize, NsisChar*, StackEntry** 
     appName.Take(stackTop);
     commandLine.Take(stackTop);
 
-    Verdict verdict;
     NsisText folder;
-    try {
-        verdict = RunConfigure(appName, commandLine, stringSize, folder);
-    } catch (...) {
-        verdict = Verdict();
+    const Verdict verdict = Guarded([&] { return RunConfigure(appName, commandLine, stringSize, folder); });
+    if (verdict.Outcome == Outcome::OutOfMemory)
         folder.clear();
-    }
     NsisPlugin::PushText(stackTop, stringSize, folder.data(), folder.size());
-    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
-    AdvancedEntrySilent::Report(kProduct, "Configure", verdict);
+    Finish("Configure", stringSize, stackTop, verdict);
 }
 
 // RegisterDataFolder: pushes the outcome word.
 extern "C" void __cdecl RegisterDataFolder(HWND parent, int stringSize, NsisChar*, StackEntry** stackTop,
                                            ExtraParameters*)
 {
-    Verdict verdict;
-    try {
-        verdict = AdvancedEntrySilent::RegisterDataFolder(parent);
-    } catch (...) {
-        verdict = Verdict();
-    }
-    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
-    AdvancedEntrySilent::Report(kProduct, "RegisterDataFolder", verdict);
+    Finish("RegisterDataFolder", stringSize, stackTop,
+           Guarded([&] { return AdvancedEntrySilent::RegisterDataFolder(parent); }));
 }
 
 // RemoveConfiguration APPNAME: what an uninstaller calls. Removes index.dat,
 // stale index.dat.*.tmp and then the data folder while empty, for a name
 // Configure would accept and a plain folder only. Pushes the outcome word.
+// The DataFolder value stays: the vendor's other applications share it.
 extern "C" void __cdecl RemoveConfiguration(HWND, int stringSize, NsisChar*, StackEntry** stackTop,
                                             ExtraParameters*)
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Verdict verdict;
-    try {
-        verdict = RunRemove(appName, stringSize);
-    } catch (...) {
-        verdict = Verdict();
-    }
-    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
-    AdvancedEntrySilent::Report(kProduct, "RemoveConfiguration", verdict);
+    Finish("RemoveConfiguration", stringSize, stackTop, Guarded([&] { return RunRemove(appName, stringSize); }));
+}
+
+// UnregisterDataFolder: what the uninstaller of the vendor's last
+// application calls. Deletes the DataFolder value in the 32-bit registry
+// view, whatever SetRegView the script chose; pushes the outcome word.
+extern "C" void __cdecl UnregisterDataFolder(HWND, int stringSize, NsisChar*, StackEntry** stackTop,
+                                             ExtraParameters*)
+{
+    Finish("UnregisterDataFolder", stringSize, stackTop,
+           Guarded([] { return AdvancedEntrySilent::UnregisterDataFolder(); }));
 }

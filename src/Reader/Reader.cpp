@@ -3,9 +3,9 @@
 // everything before it returns.
 #include "AdvancedEntrySilentReader.h"
 
-#include "AppName.h"
 #include "CodePage.h"
 #include "CommonDocuments.h"
+#include "Configuration.h"
 #include "FolderPath.h"
 #include "IndexFile.h"
 #include "ScopedHandle.h"
@@ -111,27 +111,26 @@ int RegisteredFolder(WideText& folder)
 
 int AppFolder(const wchar_t* appName, WideText& folder)
 {
-    const WideText name(appName);
-    if (AdvancedEntrySilent::CheckAppName(name) != AdvancedEntrySilent::NameRule::Kept)
-        return AESR_NAME_REFUSED;
-    // The plug-in gets the name in the ANSI code page: a name without an
-    // exact spelling there is never one of its folders.
-    if (!AdvancedEntrySilent::AnsiFromWide(name))
-        return AESR_NOT_TEXT;
-    AdvancedEntrySilent::Folder documents;
-    AdvancedEntrySilent::Outcome failure = AdvancedEntrySilent::Outcome::NoDocumentsFolder;
-    if (!AdvancedEntrySilent::CommonDocumentsFolder(nullptr, documents, failure))
-        return failure == AdvancedEntrySilent::Outcome::DocumentsNotSpelled ? AESR_NOT_TEXT
-                                                                           : AESR_NO_DOCUMENTS_FOLDER;
-    folder = AdvancedEntrySilent::JoinPath(documents.Wide, name);
-    return AESR_OK;
+    AdvancedEntrySilent::DataFolderPlan plan;
+    const std::optional<AdvancedEntrySilent::Verdict> stop =
+        AdvancedEntrySilent::PlanDataFolder(AdvancedEntrySilent::AppNameFromWide(appName), plan);
+    if (!stop) {
+        folder = std::move(plan.Folder.Wide);
+        return AESR_OK;
+    }
+    switch (stop->Outcome) {
+    case AdvancedEntrySilent::Outcome::AppNameRefused: return AESR_NAME_REFUSED;
+    case AdvancedEntrySilent::Outcome::NoDocumentsFolder: return AESR_NO_DOCUMENTS_FOLDER;
+    case AdvancedEntrySilent::Outcome::DocumentsNotSpelled: return AESR_NOT_TEXT;
+    case AdvancedEntrySilent::Outcome::OutOfMemory: return AESR_OUT_OF_MEMORY;
+    default: return AESR_SYSTEM_ERROR;
+    }
 }
 
 // A full path that the plain API could not open (MAX_PATH or longer) in its
 // extended-length form; any other path as it is.
-WideText Openable(const wchar_t* path)
+WideText Openable(const WideText& text)
 {
-    const WideText text(path);
     const bool drive = text.size() >= 3 && text[1] == L':' && text[2] == L'\\';
     const bool unc = text.compare(0, 2, L"\\\\") == 0;
     if (text.size() >= MAX_PATH && (drive || unc))
@@ -139,20 +138,140 @@ WideText Openable(const wchar_t* path)
     return text;
 }
 
-int ReadWhole(const wchar_t* path, std::string& bytes)
+// A planted link to a named pipe's server cannot act as the reading process:
+// the server may identify it, never impersonate it.
+constexpr DWORD kNoImpersonation = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+
+// The final path of an open file or folder, every link resolved; empty when
+// Windows cannot tell it.
+WideText FinalPath(HANDLE handle)
 {
-    const WideText openable = Openable(path);
-    AdvancedEntrySilent::ScopedHandle file;
+    WideText path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+        if (length == 0)
+            return WideText();
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.assign(length + 1, L'\0');
+    }
+    return WideText();
+}
+
+bool SameText(const WideText& a, const WideText& b)
+{
+    return a.size() == b.size() &&
+           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+               CSTR_EQUAL;
+}
+
+// `path` (full, normalised) cut at its last backslash into the folder and
+// the name in it; a drive root keeps its backslash ("C:\x" -> "C:\", "x").
+// False when there is no name to cut off.
+bool CutName(const WideText& path, WideText& folder, WideText& name)
+{
+    const std::size_t cut = path.rfind(L'\\');
+    if (cut == WideText::npos || cut + 1 == path.size())
+        return false;
+    folder = path.substr(0, cut > 0 && path[cut - 1] == L':' ? cut + 1 : cut);
+    name = path.substr(cut + 1);
+    return true;
+}
+
+HANDLE OpenFolderItself(const WideText& folder, DWORD share)
+{
+    return CreateFileW(Openable(folder).c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation, nullptr);
+}
+
+// Opens `open()` again while it fails with a sharing violation, kOpenTries
+// times kOpenPauseMs apart; AESR_OK, or the status of the last failure.
+template <class Open>
+int OpenRetrying(AdvancedEntrySilent::ScopedHandle& handle, Open open)
+{
     for (int attempt = 1;; ++attempt) {
-        file.Reset(CreateFileW(openable.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.Valid())
-            break;
+        handle.Reset(open());
+        if (handle.Valid())
+            return AESR_OK;
         const DWORD error = GetLastError();
         if (error != ERROR_SHARING_VIOLATION || attempt == kOpenTries)
             return FromWin32(error);
         Sleep(kOpenPauseMs);
     }
+}
+
+// Opens the file at `path` for reading as code must that reads from a folder
+// every user can write to. Its folder is opened first, without following a
+// link, and held without delete sharing, so that it cannot be renamed or
+// replaced while the file is opened; it must be a folder on disk that is no
+// junction, symbolic link or mount point, and its final path must be its
+// parent's final path and its own name (a link Windows does not mark, as
+// Wine's Unix symlinks, shows there). The file is opened without following
+// a link either and must be a disk file (GetFileType: no pipe, no device),
+// no link, whose final path is the held folder's and its name. A named
+// pipe's server could identify the reader but never act as it. A sharing
+// violation is tried again for about a second; nothing else waits.
+int OpenIndexFile(const WideText& path, AdvancedEntrySilent::ScopedHandle& file)
+{
+    const std::optional<WideText> full = AdvancedEntrySilent::NormalisedFolder(path);
+    WideText folderPath;
+    WideText name;
+    if (!full || !CutName(*full, folderPath, name))
+        return AESR_NOT_FOUND;
+
+    AdvancedEntrySilent::ScopedHandle folder;
+    int status = OpenRetrying(folder, [&] { return OpenFolderItself(folderPath, FILE_SHARE_READ | FILE_SHARE_WRITE); });
+    if (status != AESR_OK)
+        return status;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileType(folder.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(folder.Get(), &information))
+        return AESR_NOT_PLAIN_FILE;
+    if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return AESR_NOT_FOUND;
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return AESR_NOT_PLAIN_FILE;
+    const WideText folderFinal = FinalPath(folder.Get());
+    if (folderFinal.empty())
+        return AESR_NOT_PLAIN_FILE;
+    WideText parentPath;
+    WideText folderName;
+    if (CutName(folderPath, parentPath, folderName)) {
+        const AdvancedEntrySilent::ScopedHandle parent(
+            OpenFolderItself(parentPath, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+        if (!parent.Valid())
+            return FromWin32(GetLastError());
+        const WideText parentFinal = FinalPath(parent.Get());
+        if (parentFinal.empty() || !SameText(folderFinal, AdvancedEntrySilent::JoinPath(parentFinal, folderName)))
+            return AESR_NOT_PLAIN_FILE;
+    }
+
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation;
+    status = OpenRetrying(file, [&] {
+        return CreateFileW(Openable(*full).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr);
+    });
+    if (status != AESR_OK)
+        return status;
+    const bool plain = GetFileType(file.Get()) == FILE_TYPE_DISK &&
+                       GetFileInformationByHandle(file.Get(), &information) &&
+                       !(information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+                       SameText(FinalPath(file.Get()), AdvancedEntrySilent::JoinPath(folderFinal, name));
+    if (!plain) {
+        file.Close();
+        return AESR_NOT_PLAIN_FILE;
+    }
+    return AESR_OK;
+}
+
+int ReadWhole(const wchar_t* path, std::string& bytes)
+{
+    AdvancedEntrySilent::ScopedHandle file;
+    const int status = OpenIndexFile(path, file);
+    if (status != AESR_OK)
+        return status;
     // One read of one byte more than the limit: a disk file gives everything
     // up to its end at once, and a larger file shows by that byte. The
     // handle is closed at once: while it is open, an installer's replace of
@@ -291,6 +410,7 @@ const char* __cdecl AesrStatusText(int status)
     case AESR_ACCESS_DENIED: return "access denied";
     case AESR_OUT_OF_MEMORY: return "out of memory";
     case AESR_SYSTEM_ERROR: return "system error";
+    case AESR_NOT_PLAIN_FILE: return "index.dat or its folder is a link, or index.dat is no disk file";
     default: return "unknown status";
     }
 }

@@ -156,6 +156,49 @@ TEST(MaterialPath, CutsArgumentsAndUnquotes)
     }
 }
 
+// Shift JIS (code page 932) lead bytes, as IsDBCSLeadByte gives them there.
+bool ShiftJisLeadByte(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// In a DBCS code page the second byte of a character may be 0x5C, the
+// backslash's value: read by characters, it never escapes a quote.
+// 表 is 0x95 0x5C and 一覧 0x88 0xEA 0x97 0x97 in code page 932.
+TEST(MaterialPath, QuotedArgumentIsReadByCharacters)
+{
+    using AdvancedEntrySilent::MaterialPath;
+    using AdvancedEntrySilent::RefusedPathOption;
+    const std::string table = "\x95\x5C";
+    const std::string list = "\x88\xEA\x97\x97";
+    struct Case {
+        std::string argument;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"\"D:\\My " + list + table + "\"", "D:\\My " + list + table},
+        {"\"" + table + "\\\"", table + "\""},          // a real backslash after the pair still escapes
+        {"\"" + table + "\\\\\"", table + "\\"},      // two real ones give one
+        {"\"a\x95\"", "a\x95"},                       // a lead byte before a quote stands alone
+        {"\"\x95\"b c\"", "\x95" "b c"},
+        {"\"" + table + "\\x\"", table + "\\x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(UnquotedArgument(c.argument, ShiftJisLeadByte), c.text);
+    }
+    // Byte by byte, the trail byte escapes the closing quote.
+    EXPECT_EQ(UnquotedArgument("\"" + table + "\""), "\x95\"");
+
+    const std::string commandLine = "setup.exe \"path=D:\\My " + list + table + "\"";
+    EXPECT_EQ(MaterialPath(commandLine, ShiftJisLeadByte), "D:\\My " + list + table);
+    EXPECT_EQ(RefusedPathOption(commandLine, ShiftJisLeadByte), std::nullopt);
+    // The plain form keeps its bytes, whatever the code page.
+    EXPECT_EQ(MaterialPath("setup.exe path=D:\\" + table + "\"x", ShiftJisLeadByte), "D:\\" + table + "\"x");
+    // A second quoted option after it is still an argument of its own.
+    EXPECT_EQ(MaterialPath(commandLine + " \"path=E:\\" + table + "\"", ShiftJisLeadByte), "E:\\" + table);
+}
+
 TEST(MaterialPath, LongCommandLine)
 {
     const std::string value(32767 - 20, 'x');

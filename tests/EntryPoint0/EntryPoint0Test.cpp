@@ -254,6 +254,33 @@ TEST_P(EntryPoint0Test, StoresNothingWhenTheFolderQueryFails)
     EXPECT_FALSE(KeyExists(sandbox_.Handle(), "SOFTWARE\\Varnholt"));
 }
 
+// "Common Documents" configured in another form than the normalised one
+// (a trailing backslash, forward slashes, a ".." level) is stored
+// normalised: the value never ends in a backslash but at a drive root.
+TEST_P(EntryPoint0Test, StoresTheFolderNormalised)
+{
+    SKIP_UNLESS_WINE("the shell reading its folder settings through the redirected HKLM");
+    sandbox_.CreateKey(kUserShellFolders);
+    const struct {
+        const char* configured;
+        const char* stored;
+    } cases[] = {
+        {"C:\\users\\Public\\Documents\\", "C:\\users\\Public\\Documents"},
+        {"C:/users/Public/Documents/", "C:\\users\\Public\\Documents"},
+        {"C:\\users\\Public\\..\\Public\\Documents", "C:\\users\\Public\\Documents"},
+        {"C:\\", "C:\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.configured);
+        SetRawValue(sandbox_.Handle(), kUserShellFolders, kCommonDocuments, REG_EXPAND_SZ, std::string(c.configured) + '\0');
+        ASSERT_EQ(RedirectedCommonDocuments(sandbox_.Handle()), std::string(c.configured));
+        EXPECT_EQ(CallRedirected(), 1);
+        const std::optional<RawValue> stored = Stored();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(InstallerHost::Visible(stored->bytes), InstallerHost::Visible(std::string(c.stored) + '\0'));
+    }
+}
+
 // The same on the machine itself, without any redirect.
 TEST_P(EntryPoint0Test, StoresNothingInTheRealRegistryWhenTheFolderQueryFails)
 {

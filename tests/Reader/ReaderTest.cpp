@@ -8,6 +8,8 @@
 #include "RegistrySandbox.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
+#include "UnixShell.h"
+#include "Wine.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -130,9 +132,10 @@ TEST(ReaderAppDataFolder, FollowsThePluginsNameRules)
         {L"nul", AESR_NAME_REFUSED},
         {L"App.", AESR_NAME_REFUSED},
         {L"a*b", AESR_NAME_REFUSED},
-        // No ANSI code page of Windows spells U+0100 exactly, so the plug-in
-        // never gets this name.
-        {L"\u0100pp", AESR_NOT_TEXT},
+        // No ANSI code page of Windows spells U+0100 exactly; a Unicode
+        // installer still writes the folder of this name.
+        {L"\u0100pp", AESR_OK},
+        {L"\u041a\u0443\u0440\u0441\u044b", AESR_OK},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "name of " << std::wcslen(c.name) << " units, status " << c.status);
@@ -270,6 +273,71 @@ TEST_F(ReaderIndexFileRead, RefusesWhatIsNoFileOfThePlugin)
     const std::wstring inMissingFolder = Wide(folder_) + L"\\missing\\index.dat";
     size_t size = bytes.size();
     EXPECT_EQ(AesrReadIndexFile(inMissingFolder.c_str(), &bytes[0], &size), AESR_NOT_FOUND);
+}
+
+// What a user who can write the data folder may plant where the reader
+// looks: a link at index.dat, the data folder a link, and a named pipe at
+// index.dat (Wine gives Windows programs a Unix symlink as a link and a Unix
+// FIFO as a pipe). Each is refused, promptly, and nothing is read through
+// it. On Windows the same refusal covers junctions, mount points and
+// symbolic links by their reparse attribute, and a link to \\.\pipe\...
+// by GetFileType.
+TEST_F(ReaderIndexFileRead, RefusesLinksAndPipes)
+{
+    SKIP_UNLESS_WINE("Unix symlinks (ln -s) and FIFOs (mkfifo) in the prefix");
+    const std::string elsewhere = folder_ + "-elsewhere";
+    const std::string linkedFolder = folder_ + "-linked";
+    ASSERT_TRUE(CreateDirectoryA(elsewhere.c_str(), nullptr));
+    ASSERT_TRUE(TestSupport::WriteFileBytes(elsewhere + "\\index.dat", "CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Victim\r\n"));
+    const std::optional<std::string> unixFolder = TestSupport::UnixPath(folder_);
+    const std::optional<std::string> unixElsewhere = TestSupport::UnixPath(elsewhere);
+    ASSERT_TRUE(unixFolder && unixElsewhere);
+    const std::string unixLinked = *unixFolder + "-linked";
+    using TestSupport::ShellQuote;
+    const struct {
+        const char* what;
+        std::string plant;
+        std::string read;
+    } cases[] = {
+        {"index.dat a link to a file elsewhere",
+         "ln -s " + ShellQuote(*unixElsewhere + "/index.dat") + " " + ShellQuote(*unixFolder + "/index.dat"), file_},
+        {"index.dat a link to a file beside it",
+         "cp " + ShellQuote(*unixElsewhere + "/index.dat") + " " + ShellQuote(*unixFolder + "/real.dat") + " && ln -s real.dat " +
+             ShellQuote(*unixFolder + "/index.dat"),
+         file_},
+        {"the data folder a link to a folder elsewhere",
+         "ln -s " + ShellQuote(*unixElsewhere) + " " + ShellQuote(unixLinked), linkedFolder + "\\index.dat"},
+        {"index.dat a named pipe", "mkfifo " + ShellQuote(*unixFolder + "/index.dat"), file_},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TestSupport::ShellRun planted = TestSupport::RunShell(c.plant);
+        ASSERT_EQ(planted.exitCode, 0) << planted.output;
+
+        std::string bytes(AESR_MAX_FILE_BYTES, '\xbd');
+        size_t size = bytes.size();
+        const std::wstring path = Wide(c.read);
+        std::atomic<int> status{-1};
+        std::thread read([&] { status = AesrReadIndexFile(path.c_str(), &bytes[0], &size); });
+        const auto start = std::chrono::steady_clock::now();
+        while (status == -1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+            Sleep(10);
+        const bool returned = status != -1;
+        if (!returned)  // a blocked open of the FIFO ends once a writer comes
+            TestSupport::RunShell("echo x > " + ShellQuote(*unixFolder + "/index.dat"));
+        read.join();
+        EXPECT_TRUE(returned) << "the read blocked";
+        EXPECT_EQ(status, AESR_NOT_PLAIN_FILE) << AesrStatusText(status);
+        EXPECT_EQ(bytes, std::string(AESR_MAX_FILE_BYTES, '\xbd')) << "read through it";
+
+        const TestSupport::ShellRun removed = TestSupport::RunShell(
+            "rm -f " + ShellQuote(*unixFolder + "/index.dat") + " " + ShellQuote(*unixFolder + "/real.dat") + " " +
+            ShellQuote(unixLinked));
+        EXPECT_EQ(removed.exitCode, 0) << removed.output;
+    }
+    EXPECT_TRUE(TestSupport::ReadFileBytes(elsewhere + "\\index.dat"));
+    DeleteFileA((elsewhere + "\\index.dat").c_str());
+    RemoveDirectoryA(elsewhere.c_str());
 }
 
 // A program that holds the file without sharing it: the read waits and then

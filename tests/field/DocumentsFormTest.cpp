@@ -1,6 +1,7 @@
 // A common documents folder configured in a form that is not normalised
-// (a ".." level, forward slashes) is written into all the same: the folder
-// is handed as Windows gives it, and index.dat lands in the folder it names.
+// (a ".." level, forward slashes, a trailing backslash) is written into all
+// the same: the folder is handed normalised, and index.dat lands in the
+// folder it names.
 #include "CommonDocumentsRedirect.h"
 #include "FieldSupport.h"
 #include "Files.h"
@@ -39,10 +40,8 @@ TEST(DocumentsForm, UnnormalisedDocumentsFolderIsWrittenInto)
         ASSERT_EQ(TestSupport::CommonDocumentsFolder().value_or("<none>").substr(0, 8), std::string(form).substr(0, 8));
 
         const TestSupport::ProgramRun run = Field::StandIn{"setup.exe path=D:\\Form", kApp}.Run("form");
-        // Handed as Windows gives the folder, one backslash between.
-        const std::string given = TestSupport::CommonDocumentsFolder().value_or("");
-        const std::string handed = given + (!given.empty() && given.back() == '\\' ? "" : "\\") + kApp;
-        EXPECT_TRUE(Field::Handed(run, handed)) << run.output;
+        // Handed in the one normalised form, whatever the configured form.
+        EXPECT_TRUE(Field::Handed(run, folder)) << run.output;
         EXPECT_EQ(ReadFileBytes(folder + "\\index.dat"), IndexBytes("D:\\Form")) << run.output;
         EXPECT_EQ(Field::FolderEntries(folder), std::vector<std::string>{"index.dat"});
     }

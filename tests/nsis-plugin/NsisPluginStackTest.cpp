@@ -4,6 +4,7 @@
 // functions take off the stack and what they leave on it; the installers in
 // scripts/test-nsis.sh check the rest with makensis.
 #include "CommonDocumentsRedirect.h"
+#include "NsisFakeStack.h"
 #include "RealVarnholtKey.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
@@ -32,67 +33,11 @@ void PrintTo(const Build& build, std::ostream* out)
 }
 const Build kBuilds[] = {{"x86-ansi", 1}, {"x86-unicode", 2}};
 
-struct Entry {
-    Entry* Next;
-};
-using PluginFunction = void(__cdecl*)(HWND, int, void*, Entry**, void*);
+using PluginFunction = TestSupport::NsisFunction;
+using Stack = TestSupport::NsisFakeStack;
 
 constexpr int kStringSize = 1024;
 constexpr const char* kAppName = "Nsis Stack Test";
-
-// A stack as NSIS keeps it, freed whole at the end.
-class Stack {
-public:
-    Stack(std::size_t charSize, int stringSize) : charSize_(charSize), stringSize_(stringSize) {}
-    ~Stack()
-    {
-        while (top_) {
-            Entry* const next = top_->Next;
-            GlobalFree(top_);
-            top_ = next;
-        }
-    }
-    Stack(const Stack&) = delete;
-    Stack& operator=(const Stack&) = delete;
-
-    // Pushes an ASCII text, as NSIS pushes a plug-in's arguments.
-    void Push(const std::string& text)
-    {
-        auto* const entry = static_cast<Entry*>(
-            GlobalAlloc(GPTR, sizeof(Entry) + static_cast<std::size_t>(stringSize_) * charSize_));
-        ASSERT_NE(entry, nullptr);
-        unsigned char* const chars = reinterpret_cast<unsigned char*>(entry + 1);
-        for (std::size_t i = 0; i < text.size(); ++i)
-            chars[i * charSize_] = static_cast<unsigned char>(text[i]);
-        entry->Next = top_;
-        top_ = entry;
-    }
-    // The texts from the top down (ASCII; other characters as '?').
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const Entry* entry = top_; entry; entry = entry->Next) {
-            const unsigned char* const chars = reinterpret_cast<const unsigned char*>(entry + 1);
-            std::string text;
-            for (std::size_t i = 0;; ++i) {
-                unsigned value = chars[i * charSize_];
-                if (charSize_ == 2)
-                    value |= static_cast<unsigned>(chars[i * charSize_ + 1]) << 8;
-                if (value == 0)
-                    break;
-                text += value < 0x80 ? static_cast<char>(value) : '?';
-            }
-            texts.push_back(text);
-        }
-        return texts;
-    }
-    void Call(PluginFunction function) { function(nullptr, stringSize_, nullptr, &top_, nullptr); }
-
-private:
-    std::size_t charSize_;
-    int stringSize_;
-    Entry* top_ = nullptr;
-};
 
 class NsisPluginStackTest : public ::testing::TestWithParam<Build> {
 protected:
@@ -136,11 +81,12 @@ protected:
     std::string folder_;
 };
 
-TEST_P(NsisPluginStackTest, ExportsItsThreeFunctions)
+TEST_P(NsisPluginStackTest, ExportsItsFourFunctions)
 {
     EXPECT_NE(Function("Configure"), nullptr);
     EXPECT_NE(Function("RegisterDataFolder"), nullptr);
     EXPECT_NE(Function("RemoveConfiguration"), nullptr);
+    EXPECT_NE(Function("UnregisterDataFolder"), nullptr);
 }
 
 // Configure takes the name (top), then the command line, and leaves the
@@ -227,6 +173,109 @@ TEST_P(NsisPluginStackTest, RemoveConfigurationTakesTheNameAndRemovesWhatConfigu
         EXPECT_EQ(Exists(folder_), otherFile);
         EXPECT_EQ(Exists(folder_ + "\\notes.txt"), otherFile);
         RemoveFolder();
+    }
+}
+
+// A value of HKLM\SOFTWARE\Varnholt\Quenby in one registry view
+// (KEY_WOW64_32KEY or KEY_WOW64_64KEY), nullopt when it is not there.
+std::optional<std::string> QuenbyValue(REGSAM view, const char* name = "DataFolder")
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby", 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    char data[MAX_PATH] = "";
+    DWORD size = sizeof data - 1;
+    const LONG result = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::string(data);
+}
+
+void SetValue(REGSAM view, const char* name, const std::string& text)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby", 0, nullptr, 0, KEY_SET_VALUE | view,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>(text.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+bool InWow64()
+{
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+// HKLM\SOFTWARE\Varnholt of the 64-bit view, removed when made and when
+// destroyed (RealVarnholtKey clears the 32-bit one).
+class Varnholt64 {
+public:
+    Varnholt64() { Remove(); }
+    ~Varnholt64() { Remove(); }
+    Varnholt64(const Varnholt64&) = delete;
+    Varnholt64& operator=(const Varnholt64&) = delete;
+
+private:
+    static void Remove()
+    {
+        HKEY software = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &software) == ERROR_SUCCESS) {
+            RegDeleteTreeA(software, "Varnholt");
+            RegCloseKey(software);
+        }
+    }
+};
+
+// The uninstall of one application of several leaves the shared value; the
+// last one's UnregisterDataFolder removes it from the 32-bit view, where
+// the plug-in stored it, and only the value.
+TEST_P(NsisPluginStackTest, DataFolderGoesOnlyWithUnregisterAndOnlyFromThe32BitView)
+{
+    TestSupport::RealVarnholtKey key;
+    Varnholt64 key64;
+    {
+        Stack stack(GetParam().CharSize, kStringSize);
+        stack.Call(Function("RegisterDataFolder"));
+        ASSERT_EQ(stack.Texts(), std::vector<std::string>{"stored"});
+    }
+    const std::optional<std::string> stored = QuenbyValue(KEY_WOW64_32KEY);
+    ASSERT_TRUE(stored);
+    SetValue(KEY_WOW64_32KEY, "Other", "kept");
+    // A value in the 64-bit view, as a 64-bit program of the vendor's might keep.
+    const bool wow64 = InWow64();
+    if (wow64)
+        SetValue(KEY_WOW64_64KEY, "DataFolder", "64-bit view");
+
+    {
+        Stack stack(GetParam().CharSize, kStringSize);
+        stack.Push("setup.exe path=D:\\M");
+        stack.Push(kAppName);
+        stack.Call(Function("Configure"));
+        ASSERT_EQ(stack.Texts(), (std::vector<std::string>{"written", folder_}));
+    }
+    {
+        Stack stack(GetParam().CharSize, kStringSize);
+        stack.Push(kAppName);
+        stack.Call(Function("RemoveConfiguration"));
+        EXPECT_EQ(stack.Texts(), std::vector<std::string>{"removed"});
+    }
+    EXPECT_EQ(QuenbyValue(KEY_WOW64_32KEY), stored) << "RemoveConfiguration removed the shared value";
+
+    for (const char* round : {"the value there", "the value gone already"}) {
+        SCOPED_TRACE(round);
+        Stack stack(GetParam().CharSize, kStringSize);
+        stack.Push("below");
+        stack.Call(Function("UnregisterDataFolder"));
+        EXPECT_EQ(stack.Texts(), (std::vector<std::string>{"unregistered", "below"}));
+        EXPECT_EQ(QuenbyValue(KEY_WOW64_32KEY), std::nullopt);
+        EXPECT_EQ(QuenbyValue(KEY_WOW64_32KEY, "Other"), std::string("kept")) << "another value went too";
+        if (wow64) {
+            EXPECT_EQ(QuenbyValue(KEY_WOW64_64KEY), std::string("64-bit view")) << "deleted in the 64-bit view";
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // Prints how a command line is cut into arguments, by Windows'
 // CommandLineToArgvW and by the plug-in's path option, for the differential
-// test. Reads the file named by its one argument: command lines separated by
+// test. Reads the file named by its last argument: command lines separated by
 // LF. For each it prints two lines:
 //   "argv HEX,HEX,..."  CommandLineToArgvW's arguments
 //   "ours HEX,HEX,..."  CommandLineArguments, each argument that begins with a
@@ -8,8 +8,12 @@
 // HEX is an argument's bytes in hexadecimal (nothing for an empty one). The
 // bytes pass to CommandLineToArgvW as the characters U+0000 to U+00FF of the
 // same values, so every byte comes back as it was: the cut depends only on
-// blanks, TABs, backslashes and quotes. Exit code 0, or 2 when the file
-// cannot be read.
+// blanks, TABs, backslashes and quotes. With "--ansi" before the file, the
+// lines are text of the ANSI code page instead, as a process gets its
+// command line: CommandLineToArgvW reads them converted to UTF-16 and its
+// arguments are converted back, and ours are read by the characters of that
+// code page (IsDBCSLeadByte), as the plug-in reads them. Exit code 0, or 2
+// when the file cannot be read.
 #include "MaterialPath.h"
 
 #include <windows.h>
@@ -44,11 +48,36 @@ void PrintArguments(const char* label, const std::vector<std::string>& arguments
     std::puts(line.c_str());
 }
 
-std::vector<std::string> WindowsArguments(const std::string& commandLine)
+std::wstring WideFromAnsi(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    const int size = static_cast<int>(text.size());
+    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), size, &wide[0], static_cast<int>(wide.size()));
+    return wide;
+}
+
+std::string AnsiFromWide(const wchar_t* wide)
+{
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1)
+        return std::string();
+    std::string text(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, &text[0], size, nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(size - 1));
+    return text;
+}
+
+std::vector<std::string> WindowsArguments(const std::string& commandLine, bool ansi)
 {
     std::wstring wide;
-    for (const char c : commandLine)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    if (ansi) {
+        wide = WideFromAnsi(commandLine);
+    } else {
+        for (const char c : commandLine)
+            wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
     std::vector<std::string> arguments;
     int count = 0;
     LPWSTR* argv = CommandLineToArgvW(wide.c_str(), &count);
@@ -56,20 +85,29 @@ std::vector<std::string> WindowsArguments(const std::string& commandLine)
         return arguments;
     for (int i = 0; i < count; ++i) {
         std::string bytes;
-        for (const wchar_t* w = argv[i]; *w; ++w)
-            bytes += static_cast<char>(*w & 0xFF);
+        if (ansi) {
+            bytes = AnsiFromWide(argv[i]);
+        } else {
+            for (const wchar_t* w = argv[i]; *w; ++w)
+                bytes += static_cast<char>(*w & 0xFF);
+        }
         arguments.push_back(bytes);
     }
     LocalFree(argv);
     return arguments;
 }
 
-std::vector<std::string> OurArguments(const std::string& commandLine)
+bool AnsiLeadByte(unsigned char byte)
+{
+    return IsDBCSLeadByte(byte) != FALSE;
+}
+
+std::vector<std::string> OurArguments(const std::string& commandLine, bool ansi)
 {
     std::vector<std::string> arguments = AdvancedEntrySilent::CommandLineArguments(commandLine);
     for (std::string& argument : arguments)
         if (!argument.empty() && argument[0] == '"')
-            argument = AdvancedEntrySilent::UnquotedArgument(argument);
+            argument = AdvancedEntrySilent::UnquotedArgument(argument, ansi ? AnsiLeadByte : nullptr);
     return arguments;
 }
 
@@ -77,9 +115,10 @@ std::vector<std::string> OurArguments(const std::string& commandLine)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool ansi = argc == 3 && std::string(argv[1]) == "--ansi";
+    if (argc != 2 && !ansi)
         return 2;
-    std::ifstream in(argv[1], std::ios::binary);
+    std::ifstream in(argv[argc - 1], std::ios::binary);
     if (!in)
         return 2;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -89,8 +128,8 @@ int main(int argc, char** argv)
         if (end == std::string::npos)
             end = text.size();
         const std::string commandLine = text.substr(start, end - start);
-        PrintArguments("argv", WindowsArguments(commandLine));
-        PrintArguments("ours", OurArguments(commandLine));
+        PrintArguments("argv", WindowsArguments(commandLine, ansi));
+        PrintArguments("ours", OurArguments(commandLine, ansi));
         start = end + 1;
     }
     return 0;

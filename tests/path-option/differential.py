@@ -16,7 +16,7 @@ and Go quote an argument that holds a blank: as a whole. Then:
    but for '*', which the plug-in reads as a blank in every argument.
 
 Where the two rules differ on purpose (lines list2cmdline never writes; the
-plug-in keeps its old cut so that every form that worked keeps its bytes):
+plug-in's cut keeps the bytes of every form a person or a script types):
 - '*' is a blank for the plug-in, a character for Windows.
 - An argument that does not begin with a double quote keeps its quotes and
   backslashes (path="D:\\a b" gives the value "D:\\a b" with its quotes);
@@ -29,6 +29,14 @@ plug-in keeps its old cut so that every form that worked keeps its bytes):
 - The first argument is never examined by the plug-in; Windows reads the
   program name without backslash rules.
 The KNOWN_DIFFERENCES table below checks each of these on Wine.
+
+With --codepage 932 or 936 (the process's ANSI code page, which the locale
+sets under Wine: ja_JP, zh_CN), the bytes above 0x7F are the code page's
+two-byte characters instead, many with the trail byte 0x5C (表 is 0x95 0x5C in
+932): list2cmdline quotes the arguments as text, the line goes to the DLL in
+that code page, and CommandLineToArgvW reads it converted to UTF-16, as
+Windows gives a process its command line. A trail byte 0x5C must never act
+as a backslash before a quote.
 
 Exit code 0 when everything agrees, 1 otherwise. PATH_OPTION_SEED sets the
 seed (printed), PATH_OPTION_CASES the number of stand-in runs.
@@ -55,14 +63,45 @@ KNOWN_DIFFERENCES = [
 ]
 
 
+# The codec of the ANSI code page under test: Latin-1 reads one character per
+# byte, so that every byte above 0x7F stands for itself.
+CODEC = "latin-1"
+CODECS = {932: "cp932", 936: "gbk"}
+WIDE_CHARACTERS = []  # the code page's two-byte characters, when one is tested
+
+
+def two_byte_characters(codec):
+    """A few CJK characters of `codec`: those whose trail byte is 0x5C, and some others.
+
+    Only characters that Windows converts back to the same bytes: in 932 the
+    NEC-selected IBM extensions (lead bytes 0xED, 0xEE) come back as the IBM
+    ones (0xFA to 0xFC), so those are left out.
+    """
+    trail_backslash, others = [], []
+    for code in range(0x4E00, 0x9FA6):
+        try:
+            encoded = chr(code).encode(codec)
+        except UnicodeEncodeError:
+            continue
+        if codec == "cp932" and encoded[0] > 0xEA:
+            continue
+        if len(encoded) == 2:
+            (trail_backslash if encoded[1] == 0x5C else others).append(encoded)
+    return trail_backslash[:12] + others[:: max(1, len(others) // 12)][:12]
+
+
 def list2cmdline(arguments):
-    """subprocess.list2cmdline on bytes, through Latin-1 (one character per byte)."""
-    return subprocess.list2cmdline([a.decode("latin-1") for a in arguments]).encode("latin-1")
+    """subprocess.list2cmdline on bytes of the code page under test, quoted as text."""
+    return subprocess.list2cmdline([a.decode(CODEC) for a in arguments]).encode(CODEC)
+
+
+def high_character(rng):
+    return rng.choice(WIDE_CHARACTERS) if WIDE_CHARACTERS else bytes([rng.randint(0x80, 0xFF)])
 
 
 def random_body(rng):
     pool = [b"a", b"b", b"C", b"7", b":", b".", b"-", b" ", b" ", b"\t", b"\\", b"\\", b"\\", b"*"]
-    body = b"".join(rng.choice(pool) if rng.random() < 0.85 else bytes([rng.randint(0x80, 0xFF)])
+    body = b"".join(rng.choice(pool) if rng.random() < 0.85 else high_character(rng)
                     for _ in range(rng.randint(0, 12)))
     if rng.random() < 0.4:
         body += b"\\" * rng.randint(1, 3)
@@ -151,7 +190,7 @@ def through_the_dll(options, cases, workdir):
             if report.startswith(b"outcome: ["):
                 told = report[len(b"outcome: ["):-1]
             elif report.startswith(b"handed data folder: ["):
-                folder = report[len(b"handed data folder: ["):-1].decode("latin-1")
+                folder = report[len(b"handed data folder: ["):-1].decode(CODEC)
                 drive, rest = folder.split(":", 1)
                 data_folder = os.path.join(options.prefix, "dosdevices", drive.lower() + ":",
                                            *[p for p in rest.split("\\") if p])
@@ -185,7 +224,8 @@ def probe(options, lines, workdir):
     lines_file = os.path.join(workdir, "lines.txt")
     with open(lines_file, "wb") as f:
         f.write(b"\n".join(lines))
-    code, output = run_wine(options, "argv-probe.exe", [windows_path(lines_file)], workdir)
+    ansi = ["--ansi"] if WIDE_CHARACTERS else []
+    code, output = run_wine(options, "argv-probe.exe", ansi + [windows_path(lines_file)], workdir)
     if code != 0:
         sys.exit("argv-probe failed (exit %d): %r" % (code, output))
     rows = [r.rstrip(b"\r") for r in output.split(b"\n") if r.strip()]
@@ -201,7 +241,19 @@ def main():
     parser.add_argument("--run", required=True, help="wine-run.sh of the build tree")
     parser.add_argument("--bin", required=True, help="folder of installer-host.exe and argv-probe.exe")
     parser.add_argument("--prefix", required=True, help="the Wine prefix")
+    parser.add_argument("--codepage", type=int, choices=sorted(CODECS),
+                        help="the ANSI code page the locale gives (its two-byte characters are used)")
     options = parser.parse_args()
+    global CODEC
+    if options.codepage:
+        CODEC = CODECS[options.codepage]
+        WIDE_CHARACTERS.extend(two_byte_characters(CODEC))
+        with tempfile.TemporaryDirectory(prefix="path-option-") as workdir:
+            code, output = run_wine(options, "codepage-probe.exe", [], workdir)
+        if output.strip() != b"ACP %d" % options.codepage:
+            sys.exit("the ANSI code page is %r, not %d: set LC_ALL and LOCPATH" % (output.strip(), options.codepage))
+        print("code page %d, %d two-byte characters, %d with the trail byte 0x5C"
+              % (options.codepage, len(WIDE_CHARACTERS), sum(c[1] == 0x5C for c in WIDE_CHARACTERS)))
     # wine-run.sh picks the 64-bit prefix beside the 32-bit one for a WOW64 run.
     if os.environ.get("ADVANCEDENTRYSILENT_WINEARCH") == "win64":
         options.prefix += "-win64"

@@ -32,14 +32,16 @@ enum {
     AESR_INVALID_ARGUMENT = 3,     /* a null pointer, or an unknown key or form */
     AESR_NAME_REFUSED = 4,         /* the plug-in refuses this application name */
     AESR_NO_DOCUMENTS_FOLDER = 5,  /* Windows gives no common documents folder */
-    AESR_NOT_TEXT = 6,             /* not text of the ANSI code page, or a name or folder it cannot spell */
+    AESR_NOT_TEXT = 6,             /* not text of the ANSI code page, or a folder it cannot spell */
     AESR_WRONG_TYPE = 7,           /* DataFolder is no string value (REG_SZ) */
     AESR_FILE_TOO_LARGE = 8,       /* index.dat is larger than AESR_MAX_FILE_BYTES */
     AESR_NO_LINE_END = 9,          /* index.dat is empty or its last line has no CR LF */
     AESR_FILE_HELD = 10,           /* another program kept index.dat from being opened past the retries */
     AESR_ACCESS_DENIED = 11,       /* the key or the file may not be read */
     AESR_OUT_OF_MEMORY = 12,
-    AESR_SYSTEM_ERROR = 13         /* any other failure of Windows */
+    AESR_SYSTEM_ERROR = 13,        /* any other failure of Windows */
+    AESR_NOT_PLAIN_FILE = 14       /* index.dat or its folder is a link (symbolic link, junction, mount
+                                      point), or index.dat is no disk file (a pipe, a device) */
 };
 
 /* The largest index.dat that is read; a buffer of this size always holds it. */
@@ -60,11 +62,13 @@ enum {
 AESR_API int __cdecl AesrRegisteredDataFolder(wchar_t* buffer, size_t* size);
 
 /* The data folder the plug-in uses for `appName`: the common documents
- * folder, a backslash, the name (none added after a folder ending in one).
- * The plug-in's own rules: a name that would leave its folder ("", "..\x",
- * "nul", "a:b", ...) gives AESR_NAME_REFUSED; a name or a folder the ANSI
- * code page cannot spell exactly gives AESR_NOT_TEXT. The folder may not
- * exist. */
+ * folder (normalised: a full path, no trailing backslash but a drive
+ * root's), a backslash, the name. The plug-in's own plan, so the folder of
+ * every name an installer adapter accepts, one the ANSI code page cannot
+ * spell included (a Unicode NSIS installer writes such folders): a name
+ * that would leave its folder ("", "..\x", "nul", "a:b", ...) gives
+ * AESR_NAME_REFUSED; a common documents folder the ANSI code page cannot
+ * spell exactly gives AESR_NOT_TEXT. The folder may not exist. */
 AESR_API int __cdecl AesrAppDataFolder(const wchar_t* appName, wchar_t* buffer, size_t* size);
 
 /* The same folder followed by "\index.dat". */
@@ -74,7 +78,9 @@ AESR_API int __cdecl AesrIndexFilePath(const wchar_t* appName, wchar_t* buffer, 
  * and deleting (so that an installer's replace goes on while it is open),
  * and checks it: AESR_FILE_TOO_LARGE, AESR_NO_LINE_END. A sharing violation
  * is retried for about a second (AESR_FILE_HELD after that); a missing file
- * or folder gives AESR_NOT_FOUND. `bytes` gets the file, `*size` its length
+ * or folder gives AESR_NOT_FOUND. No link is followed: a link at the file
+ * or at its folder, or a file that is no disk file, gives
+ * AESR_NOT_PLAIN_FILE, and a named pipe's server never acts as the caller. `bytes` gets the file, `*size` its length
  * in bytes (no NUL is added); AESR_MAX_FILE_BYTES always suffice. */
 AESR_API int __cdecl AesrReadIndexFile(const wchar_t* path, char* bytes, size_t* size);
 

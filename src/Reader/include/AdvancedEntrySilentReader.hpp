@@ -27,6 +27,7 @@ enum class Error {
     AccessDenied = AESR_ACCESS_DENIED,
     OutOfMemory = AESR_OUT_OF_MEMORY,
     SystemError = AESR_SYSTEM_ERROR,
+    NotPlainFile = AESR_NOT_PLAIN_FILE,
 };
 
 inline const char* ErrorText(Error error)
