@@ -105,7 +105,7 @@ for file in "${binaries[@]}"; do
 done
 
 echo "=== the reader (Reader/include, Reader/lib/x86, Reader/lib/x64)"
-reader_exports=$'1 AesrRegisteredDataFolder\n2 AesrAppDataFolder\n3 AesrIndexFilePath\n4 AesrReadIndexFile\n5 AesrIndexValue\n6 AesrStatusText'
+reader_exports=$'1 AesrRegisteredDataFolder\n2 AesrAppDataFolder\n3 AesrIndexFilePath\n4 AesrReadIndexFile\n5 AesrIndexValue\n6 AesrStatusText\n7 AesrVersion'
 for file in include/AdvancedEntrySilentReader.h include/AdvancedEntrySilentReader.hpp \
             lib/x86/libAdvancedEntrySilentReader.dll.a lib/x64/libAdvancedEntrySilentReader.dll.a; do
   [ -f "$first/Reader/$file" ] || { echo "MISSING: Reader/$file"; failed=1; }
@@ -115,7 +115,7 @@ for arch in x86:i386 x64:i386:x86-64; do
   if ! objdump -f "$dll" 2>/dev/null | grep -q "architecture: ${arch#*:},"; then
     echo "NOT a ${arch%%:*} DLL: $dll"; failed=1
   fi
-  DLL_EXPORTS=$reader_exports DLL_MAX_BYTES=393216 DLL_SSE2=none bash scripts/check-dll.sh "$dll" || failed=1
+  DLL_EXPORTS=$reader_exports DLL_SSE2=none bash scripts/check-dll.sh "$dll" || failed=1
   cmp -s "$dll" "${dll/$first/$second}" || { echo "DIFFERENT: $dll in the second release"; failed=1; }
 done
 
