@@ -2,20 +2,33 @@
 # The size of every shipped DLL and its LZMA-compressed size (what an
 # installer carries: xz --format=lzma -9, as NSIS's and Inno Setup's LZMA
 # compression roughly do), as the table of docs/BUILDING.md between the
-# lines "<!-- dll-sizes: begin -->" and "<!-- dll-sizes: end -->".
-#   scripts/dll-sizes.sh [--check] [WIN32_BUILD [WIN64_BUILD]]
-# Without --check it writes the table into the document; with --check it
-# compares and fails, showing the difference, when the document says other
-# figures than the build (a figure edited by hand, or a build that changed).
-# The builds default to build/win32 and build/win64; DOC=... names another
-# copy of the document.
+# lines "<!-- dll-sizes ... -->" and "<!-- /dll-sizes -->".
+#   scripts/dll-sizes.sh [--check] [BUILD] [--doc DOC] [--x64 DIR]
+# Without --check it writes the table into DOC; with --check it compares and
+# fails, showing the difference, when DOC says other figures than the build
+# (a figure edited by hand, or a build that changed). BUILD is the win32
+# build (default build/win32); the x64 reader comes from DIR, by default the
+# folder the build's tests take it from (ADVANCEDENTRYSILENT_READER_X64_BIN,
+# build/win64/bin); DOC defaults to docs/BUILDING.md.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 check=0
-if [ "${1:-}" = --check ]; then check=1; shift; fi
-win32=${1:-$root/build/win32}
-win64=${2:-$root/build/win64}
-doc=${DOC:-$root/docs/BUILDING.md}
+build=$root/build/win32
+doc=$root/docs/BUILDING.md
+x64=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --check) check=1 ;;
+    --doc) doc=${2:?}; shift ;;
+    --x64) x64=${2:?}; shift ;;
+    *) build=$1 ;;
+  esac
+  shift
+done
+if [ -z "$x64" ]; then
+  x64=$(sed -n 's/^ADVANCEDENTRYSILENT_READER_X64_BIN:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+  x64=${x64:-$root/build/win64/bin}
+fi
 
 # 124416 -> 124,416
 grouped() {
@@ -28,25 +41,23 @@ row() {
   local size lzma
   size=$(stat -c %s "$dll")
   lzma=$(xz --format=lzma -9 -c "$dll" | wc -c)
-  printf '| %s | %s | %s bytes (%s KB) | %s bytes (%s KB) |\n' "$(basename "$dll")" "$what" \
-    "$(grouped "$size")" "$(( (size + 1023) / 1024 ))" "$(grouped "$lzma")" "$(( (lzma + 1023) / 1024 ))"
+  printf '| %s | %s | %s | %s |\n' "$(basename "$dll")" "$what" "$(grouped "$size")" "$(grouped "$lzma")"
 }
 
 table() {
-  echo "| DLL | Build | Size | LZMA-compressed |"
+  echo "| DLL | Build | Bytes | LZMA-compressed bytes |"
   echo "|---|---|---|---|"
-  row "$win32/bin/AdvancedEntrySilent.dll" "x86, the product DLL"
-  row "$win32/bin/nsis/x86-ansi/AdvancedEntrySilentNsis.dll" "x86, NSIS x86-ansi"
-  row "$win32/bin/nsis/x86-unicode/AdvancedEntrySilentNsis.dll" "x86, NSIS x86-unicode"
-  row "$win32/bin/AdvancedEntrySilentReader.dll" "x86, the reader"
-  row "$win64/bin/AdvancedEntrySilentReader.dll" "x64, the reader"
+  row "$build/bin/AdvancedEntrySilent.dll" "x86, the product DLL"
+  row "$build/bin/nsis/x86-ansi/AdvancedEntrySilentNsis.dll" "x86, NSIS x86-ansi"
+  row "$build/bin/nsis/x86-unicode/AdvancedEntrySilentNsis.dll" "x86, NSIS x86-unicode"
+  row "$build/bin/AdvancedEntrySilentReader.dll" "x86, the reader"
+  row "$x64/AdvancedEntrySilentReader.dll" "x64, the reader"
 }
 
 generated=$(table)
-begin='<!-- dll-sizes: begin -->'
-end='<!-- dll-sizes: end -->'
-grep -qxF "$begin" "$doc" && grep -qxF "$end" "$doc" || { echo "dll-sizes.sh: $doc has no $begin ... $end section" >&2; exit 2; }
-current=$(awk -v b="$begin" -v e="$end" '$0 == e {on = 0} on {print} $0 == b {on = 1}' "$doc")
+grep -q '^<!-- dll-sizes' "$doc" && grep -q '^<!-- /dll-sizes' "$doc" ||
+  { echo "dll-sizes.sh: $doc has no <!-- dll-sizes --> ... <!-- /dll-sizes --> section" >&2; exit 2; }
+current=$(awk '/^<!-- \/dll-sizes/ {on = 0} on {print} /^<!-- dll-sizes/ {on = 1}' "$doc")
 
 if [ "$check" -eq 1 ]; then
   if [ "$current" = "$generated" ]; then
@@ -57,9 +68,9 @@ if [ "$check" -eq 1 ]; then
   diff <(echo "$current") <(echo "$generated") || true
   exit 1
 fi
-awk -v b="$begin" -v e="$end" -v table="$generated" '
-  $0 == b {print; print table; skip = 1; next}
-  $0 == e {skip = 0}
+awk -v table="$generated" '
+  /^<!-- dll-sizes/ {print; print table; skip = 1; next}
+  /^<!-- \/dll-sizes/ {skip = 0}
   !skip {print}' "$doc" >"$doc.tmp"
 mv "$doc.tmp" "$doc"
 echo "dll-sizes: wrote the table into $doc"

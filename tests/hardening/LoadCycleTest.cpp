@@ -114,7 +114,7 @@ std::vector<ModuleCall> NsisCalls(size_t charSize)
         ModuleCall(),
         [charSize](HMODULE m) { return CallNsis(m, "Configure", {"setup.exe path=D:\\Material", kAppName}, 2, charSize); },
         [charSize](HMODULE m) { return CallNsis(m, "RegisterDataFolder", {}, 1, charSize); },
-        [charSize](HMODULE m) { return CallNsis(m, "RemoveConfiguration", {kAppName}, 0, charSize); },
+        [charSize](HMODULE m) { return CallNsis(m, "RemoveConfiguration", {kAppName}, 1, charSize); },
     };
 }
 
