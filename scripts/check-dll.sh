@@ -5,7 +5,8 @@
 # must hold no thread runtime that keeps something per load: no winpthreads
 # (imported, or linked in as the link map NAME.dll.map beside it shows), no
 # emulated TLS, no TlsAlloc imported without TlsFree, none of the runtime's
-# members that src/Runtime replaces; its size must be within its budget
+# members that src/Runtime replaces; its size (without an Authenticode
+# signature) must be within its budget
 # (x86: AdvancedEntrySilent.dll and AdvancedEntrySilentNsis.dll 128 KB,
 # AdvancedEntrySilentReader.dll 160 KB; x64 reader 192 KB; any other 192 KB);
 # and its code must hold SSE2 byte compares (pcmpeqb, pmovmskb, psadbw: the
@@ -106,11 +107,19 @@ else
   failed=1
 fi
 
+# The size without an Authenticode signature (the certificate table at the
+# file's end), which depends on the publisher's certificate chain, not on
+# the code.
 size=$(stat -c %s "$dll")
+signature=$(awk '/^ *CertificateTableSize: / {print $2; exit}' <<<"$listing")
+signature=$((${signature:-0}))
+size=$((size - signature))
+signed_note=""
+[ "$signature" -eq 0 ] || signed_note=" without its $signature-byte signature"
 if [ "$size" -le "$max_bytes" ]; then
-  echo "size: ok ($size bytes, limit $max_bytes)"
+  echo "size: ok ($size bytes$signed_note, limit $max_bytes)"
 else
-  echo "size: $size bytes, more than the limit of $max_bytes"
+  echo "size: $size bytes$signed_note, more than the limit of $max_bytes"
   failed=1
 fi
 exit $failed
