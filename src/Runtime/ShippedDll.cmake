@@ -22,8 +22,13 @@
 
 # advancedentrysilent_shipped_compiler(TARGET): TARGET's compile and link
 # steps run the shipped DLLs' compiler.
+# Without the trims (ADVANCEDENTRYSILENT_RUNTIME_TRIMS=OFF) the toolchain's
+# compiler builds them as it is.
 function(advancedentrysilent_shipped_compiler target)
   get_property(launcher GLOBAL PROPERTY ADVANCEDENTRYSILENT_SHIPPED_LAUNCHER)
+  if(NOT launcher)
+    return()
+  endif()
   set_target_properties(${target} PROPERTIES
     C_COMPILER_LAUNCHER ${launcher} CXX_COMPILER_LAUNCHER ${launcher}
     C_LINKER_LAUNCHER ${launcher} CXX_LINKER_LAUNCHER ${launcher})
@@ -60,8 +65,10 @@ function(advancedentrysilent_shipped_dll target)
 
   # The libraries it links are known once the whole project is read (a
   # deferred call's arguments are read when it runs: the name is spelled in).
-  cmake_language(EVAL CODE
-    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL advancedentrysilent_link_shipped_libraries [[${target}]])")
+  if(ADVANCEDENTRYSILENT_RUNTIME_TRIMS)
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL advancedentrysilent_link_shipped_libraries [[${target}]])")
+  endif()
 endfunction()
 
 # The project's static and object libraries among ITEMS (link items) mapped
