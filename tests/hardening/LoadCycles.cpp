@@ -36,13 +36,13 @@ std::string Status(const char* function, int status, std::initializer_list<int> 
 
 ProcessCounts MeasureProcess()
 {
-    return ProcessCounts{LowestFreeTlsIndex(), HandleCount(), CommittedPrivateBytes()};
+    return ProcessCounts{LowestFreeTlsIndex(), HandleCount(), HeapBytesInUse(), CommittedPrivateBytes()};
 }
 
 std::string Show(const ProcessCounts& c)
 {
-    return "TLS index " + std::to_string(c.tls) + ", handles " + std::to_string(c.handles) + ", private bytes " +
-           std::to_string(c.privateBytes);
+    return "TLS index " + std::to_string(c.tls) + ", handles " + std::to_string(c.handles) + ", heap bytes " +
+           std::to_string(c.heap) + ", private bytes " + std::to_string(c.privateBytes);
 }
 
 LoadCycleRun RunLoadCycles(const std::string& dll, const std::vector<ModuleCall>& calls, int cycles, int warmUp)
@@ -84,6 +84,8 @@ std::string Growth(const LoadCycleRun& run)
         grew += "TLS indexes are kept; ";
     if (a.handles < 0 || b.handles > a.handles + a.handles / 100)
         grew += "handles are kept; ";
+    if (a.heap < 0 || b.heap < 0 || b.heap > a.heap + a.heap / 100)
+        grew += "heap memory is kept; ";
     if (b.privateBytes > a.privateBytes + a.privateBytes / 100)
         grew += "private bytes grow; ";
     if (!grew.empty())

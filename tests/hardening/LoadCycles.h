@@ -15,6 +15,7 @@ namespace TestSupport {
 struct ProcessCounts {
     DWORD tls = 0;  // the lowest free TLS index: a kept index moves it up
     long handles = 0;
+    long long heap = 0;  // bytes in busy heap blocks; -1: a heap could not be walked
     unsigned long long privateBytes = 0;
 };
 
@@ -36,8 +37,9 @@ struct LoadCycleRun {
 // module must be gone.
 LoadCycleRun RunLoadCycles(const std::string& dll, const std::vector<ModuleCall>& calls, int cycles, int warmUp);
 
-// What the measure allows: the same lowest free TLS index, handles and
-// committed private bytes within 1 % of what they were after the warm-up;
+// What the measure allows: the same lowest free TLS index, handles, heap
+// bytes and committed private bytes within 1 % of what they were after the
+// warm-up;
 // "" when within, else what grew.
 std::string Growth(const LoadCycleRun& run);
 
