@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Checks the built plug-in: its export table must be exactly AdvancedEntry at
 # ordinal 1 and EntryPoint0 at ordinal 2, undecorated; it may import (also
-# delay-load) only Windows' own DLLs, so that it loads on a clean machine; and
-# it may be at most 192 KB (196,608 bytes); and its code must hold SSE2 byte
-# compares (pcmpeqb, pmovmskb, psadbw: the SSE2 paths of the string tools that
-# the fuzzers run), not only their portable fallbacks.
+# delay-load) only Windows' own DLLs, so that it loads on a clean machine; it
+# must hold no thread runtime that keeps something per load: no winpthreads
+# (imported, or linked in as the link map NAME.dll.map beside it shows), no
+# emulated TLS, no TlsAlloc imported without TlsFree, none of the runtime's
+# members that src/Runtime replaces; its size (without an Authenticode
+# signature) must be within its budget
+# (x86: AdvancedEntrySilent.dll and AdvancedEntrySilentNsis.dll 128 KB,
+# AdvancedEntrySilentReader.dll 160 KB; x64 reader 192 KB; any other 192 KB);
+# and its code must hold SSE2 byte compares (pcmpeqb, pmovmskb, psadbw: the
+# SSE2 paths of the string tools that the fuzzers run), not only their
+# portable fallbacks.
 # Exports and imports come from llvm-readobj's structured listing
 # (--coff-exports --coff-imports): one "Export {" block per export with its
 # Ordinal and Name lines (no Name line for an export by ordinal only), one
@@ -12,14 +19,21 @@
 # usage: check-dll.sh PATH/AdvancedEntrySilent.dll
 #   READOBJ=...           the llvm-readobj to use (default llvm-readobj-14, else llvm-readobj)
 #   DLL_MAX_BYTES=...     another size limit
+#   DLL_MAP=...           the link map (default NAME.dll.map beside the DLL; none: not read)
 #   DLL_EXPORTS=...       other exports, "ORDINAL NAME" lines (another DLL of the project)
 #   OBJDUMP=...           the llvm-objdump to use (default llvm-objdump-14, else llvm-objdump)
 #   DLL_SSE2=none         for a DLL that does not link the string tools (the reader)
 set -euo pipefail
 dll=${1:?usage: check-dll.sh DLL}
 readobj=${READOBJ:-$(command -v llvm-readobj-14 || command -v llvm-readobj || echo llvm-readobj-14)}
-max_bytes=${DLL_MAX_BYTES:-196608}
-listing=$("$readobj" --coff-exports --coff-imports "$dll")
+listing=$("$readobj" --file-headers --coff-exports --coff-imports "$dll")
+machine=$(awk '/^  Machine: / {print $2; exit}' <<<"$listing")
+case "$(basename "$dll"):$machine" in
+  AdvancedEntrySilent.dll:IMAGE_FILE_MACHINE_I386 | AdvancedEntrySilentNsis.dll:IMAGE_FILE_MACHINE_I386) budget=131072 ;;
+  AdvancedEntrySilentReader.dll:IMAGE_FILE_MACHINE_I386) budget=163840 ;;
+  *) budget=196608 ;;
+esac
+max_bytes=${DLL_MAX_BYTES:-$budget}
 failed=0
 
 # "ORDINAL NAME" per export, NAME "-" for an export by ordinal only.
@@ -51,6 +65,37 @@ else
   failed=1
 fi
 
+# The thread runtime. Imported functions as "DLL FUNCTION" lines.
+imported=$(awk '
+  /^(Import|DelayImport) \{/ {on = 1; next}
+  on && /^  Name: / {dll = $2}
+  on && /^  Symbol: / {print dll, $2}
+  on && /^\}/ {on = 0}' <<<"$listing")
+thread_faults=()
+if grep -qiE '^(libwinpthread|pthread)' <<<"$imports"; then
+  thread_faults+=("imports winpthreads")
+fi
+if grep -qiE '^KERNEL32\.dll TlsAlloc$' <<<"$imported" && ! grep -qiE '^KERNEL32\.dll TlsFree$' <<<"$imported"; then
+  thread_faults+=("imports TlsAlloc without TlsFree (a TLS index kept per load)")
+fi
+map=${DLL_MAP:-$dll.map}
+if [ "$map" != none ] && [ -f "$map" ]; then
+  members=$(grep -oE '[^ /()]+\.a\([^ ()]+\.o\)' "$map" | sort -u || true)
+  linked=$(grep -E '^(libwinpthread|libpthread)[^(]*\.a\(|^libgcc_eh\.a\(emutls\.o\)|^libstdc\+\+\.a\((eh_alloc|eh_globals|functexcept|vterminate)\.o\)' <<<"$members" || true)
+  if [ -n "$linked" ]; then
+    thread_faults+=("links $(tr '\n' ' ' <<<"$linked")(winpthreads, emulated TLS, or a runtime member that src/Runtime replaces)")
+  fi
+  map_note="link map $(basename "$map")"
+else
+  map_note="imports only, no link map"
+fi
+if [ ${#thread_faults[@]} -eq 0 ]; then
+  echo "thread runtime: ok ($map_note)"
+else
+  for fault in "${thread_faults[@]}"; do echo "thread runtime: $fault"; done
+  failed=1
+fi
+
 objdump=${OBJDUMP:-$(command -v llvm-objdump-14 || command -v llvm-objdump || echo llvm-objdump-14)}
 sse2=$("$objdump" -d "$dll" | grep -cE '\s(pcmpeqb|pmovmskb|psadbw)\s' || true)
 if [ "${DLL_SSE2:-required}" = none ]; then
@@ -62,11 +107,19 @@ else
   failed=1
 fi
 
+# The size without an Authenticode signature (the certificate table at the
+# file's end), which depends on the publisher's certificate chain, not on
+# the code.
 size=$(stat -c %s "$dll")
+signature=$(awk '/^ *CertificateTableSize: / {print $2; exit}' <<<"$listing")
+signature=$((${signature:-0}))
+size=$((size - signature))
+signed_note=""
+[ "$signature" -eq 0 ] || signed_note=" without its $signature-byte signature"
 if [ "$size" -le "$max_bytes" ]; then
-  echo "size: ok ($size bytes, limit $max_bytes)"
+  echo "size: ok ($size bytes$signed_note, limit $max_bytes)"
 else
-  echo "size: $size bytes, more than the limit of $max_bytes"
+  echo "size: $size bytes$signed_note, more than the limit of $max_bytes"
   failed=1
 fi
 exit $failed

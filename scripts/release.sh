@@ -11,6 +11,7 @@
 #     Examples/                the NSIS examples (examples/nsis/*.nsi)
 #     Docs/                    NSIS.md
 #     Reader/include/  Reader/lib/x86/  Reader/lib/x64/   the reader library for applications
+#     Reader/cmake/  Reader/examples/reader/              its package configuration, its example
 #     README.md  LICENSE  CHANGELOG.md
 #     SHA256SUMS               (every other file of the package)
 # The files and where they go are listed once, in the `put` lines below.
@@ -124,9 +125,14 @@ cmake -S "$work/src" -B "$work/build-x64" \
 cmake --build "$work/build-x64" -j 8 --target Reader >/dev/null
 put Reader/include "$work/src/src/Reader/include/AdvancedEntrySilentReader.h" \
   "$work/src/src/Reader/include/AdvancedEntrySilentReader.hpp"
-put Reader/lib/x86 "$bin/AdvancedEntrySilentReader.dll" "$work/build/src/Reader/libAdvancedEntrySilentReader.dll.a"
+put Reader/lib/x86 "$bin/AdvancedEntrySilentReader.dll" "$work/build/src/Reader/libAdvancedEntrySilentReader.dll.a" \
+  "$bin/AdvancedEntrySilentReader.lib" "$work/src/src/Reader/AdvancedEntrySilentReader.def"
 put Reader/lib/x64 "$work/build-x64/bin/AdvancedEntrySilentReader.dll" \
-  "$work/build-x64/src/Reader/libAdvancedEntrySilentReader.dll.a"
+  "$work/build-x64/src/Reader/libAdvancedEntrySilentReader.dll.a" "$work/build-x64/bin/AdvancedEntrySilentReader.lib" \
+  "$work/src/src/Reader/AdvancedEntrySilentReader.def"
+put Reader/cmake "$work/build/reader-package/AdvancedEntrySilentConfig.cmake" \
+  "$work/build/reader-package/AdvancedEntrySilentConfigVersion.cmake"
+put Reader/examples/reader "$work/src/examples/reader/main.cpp" "$work/src/examples/reader/CMakeLists.txt"
 
 if [ -n "${ADVANCEDENTRYSILENT_SIGN_CERT:-}" ] || [ -n "${ADVANCEDENTRYSILENT_SIGN_KEY:-}" ]; then
   : "${ADVANCEDENTRYSILENT_SIGN_CERT:?both ADVANCEDENTRYSILENT_SIGN_CERT and ADVANCEDENTRYSILENT_SIGN_KEY are needed}"

@@ -13,6 +13,9 @@
 #   outcomes: no-path-option, app-name-refused, data-folder-linked, a Cyrillic
 #   application name (written) and a Cyrillic material path (path-not-text,
 #   no file) in a Unicode installer under code page 1252;
+# - an installer calling Configure 1,200 times in one section (NSIS loads
+#   and frees the plug-in on every call), ANSI and Unicode, in both
+#   prefixes: it ends normally, every call writes, %TEMP% is clean after;
 # - an amd64-unicode build is refused by AdvancedEntrySilent.nsh;
 # - the System plug-in example (Examples/SystemPluginTable.nsi), ANSI, in the
 #   32-bit prefix: index.dat holds the two lines.
@@ -178,6 +181,31 @@ example() {
   fi
 }
 
+# many_calls MODE: the 1,200-call installer in the running prefix.
+many_calls() {
+  local mode=$1
+  local dir=$work/many-$WINEARCH-$mode
+  mkdir -p "$dir"
+  local defines=()
+  if [ "$mode" = unicode ]; then defines=(-DUNICODE_INSTALLER); fi
+  makensis -V2 -WX "${defines[@]}" -X"!addincludedir $package/Include" \
+    -DOUTFILE="$dir/many.exe" tests/nsis/ManyCalls.nsi
+  local before
+  before=$(temp_files)
+  run_wine "$dir/run.log" "$dir/many.exe" /S
+  local written=""
+  if [ -f "$dir/calls.txt" ]; then written=$(tr -d '\r\n' <"$dir/calls.txt"); fi
+  echo "1,200 Configure calls ($mode, $WINEARCH prefix): exit code $rc, ${written:-no} calls written"
+  [ "$rc" -eq 0 ] || fail "the 1,200-call installer exited with $rc"
+  [ "$written" = 1200 ] || fail "the 1,200-call installer: ${written:-no} calls wrote index.dat"
+  if [ "$(temp_files)" = "$before" ]; then
+    echo "%TEMP%: nothing left behind"
+  else
+    fail "the 1,200-call installer left files in the temporary folders:"; diff <(echo "$before") <(temp_files) || true
+  fi
+  rm -rf "$documents/Many Calls"
+}
+
 # probe MODE NAME EXPECTED_WORD ARGUMENT...: builds the probe for the
 # application name NAME, runs it with the arguments and checks the outcome
 # word it got; leaves the folder it got in $probe_folder.
@@ -209,6 +237,8 @@ probe() {
 start_prefix "$work/prefix32" win32
 example ansi
 example unicode
+many_calls ansi
+many_calls unicode
 
 echo "--- outcomes in the 32-bit prefix"
 probe ansi "Course Reader" no-path-option /S
@@ -263,6 +293,8 @@ prefixes=()
 start_prefix "$work/prefix64" win64
 example ansi
 example unicode
+many_calls ansi
+many_calls unicode
 stop_all
 prefixes=()
 

@@ -70,6 +70,10 @@ expected_files=$(printf '%s\n' CHANGELOG.md LICENSE README.md SHA256SUMS "${bina
   Include/AdvancedEntrySilent.nsh Docs/NSIS.md \
   Reader/include/AdvancedEntrySilentReader.h Reader/include/AdvancedEntrySilentReader.hpp \
   Reader/lib/x86/libAdvancedEntrySilentReader.dll.a Reader/lib/x64/libAdvancedEntrySilentReader.dll.a \
+  Reader/lib/x86/AdvancedEntrySilentReader.lib Reader/lib/x64/AdvancedEntrySilentReader.lib \
+  Reader/lib/x86/AdvancedEntrySilentReader.def Reader/lib/x64/AdvancedEntrySilentReader.def \
+  Reader/cmake/AdvancedEntrySilentConfig.cmake Reader/cmake/AdvancedEntrySilentConfigVersion.cmake \
+  Reader/examples/reader/main.cpp Reader/examples/reader/CMakeLists.txt \
   $(cd examples/nsis && ls *.nsi | sed 's|^|Examples/|') | sort)
 zipped_files=$(python3 -c 'import sys, zipfile; print("\n".join(n.split("/", 1)[1] for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/")))' "$zip" | sort)
 if [ "$zipped_files" = "$expected_files" ]; then
@@ -105,7 +109,7 @@ for file in "${binaries[@]}"; do
 done
 
 echo "=== the reader (Reader/include, Reader/lib/x86, Reader/lib/x64)"
-reader_exports=$'1 AesrRegisteredDataFolder\n2 AesrAppDataFolder\n3 AesrIndexFilePath\n4 AesrReadIndexFile\n5 AesrIndexValue\n6 AesrStatusText'
+reader_exports=$'1 AesrRegisteredDataFolder\n2 AesrAppDataFolder\n3 AesrIndexFilePath\n4 AesrReadIndexFile\n5 AesrIndexValue\n6 AesrStatusText\n7 AesrVersion'
 for file in include/AdvancedEntrySilentReader.h include/AdvancedEntrySilentReader.hpp \
             lib/x86/libAdvancedEntrySilentReader.dll.a lib/x64/libAdvancedEntrySilentReader.dll.a; do
   [ -f "$first/Reader/$file" ] || { echo "MISSING: Reader/$file"; failed=1; }
@@ -115,8 +119,29 @@ for arch in x86:i386 x64:i386:x86-64; do
   if ! objdump -f "$dll" 2>/dev/null | grep -q "architecture: ${arch#*:},"; then
     echo "NOT a ${arch%%:*} DLL: $dll"; failed=1
   fi
-  DLL_EXPORTS=$reader_exports DLL_MAX_BYTES=393216 DLL_SSE2=none bash scripts/check-dll.sh "$dll" || failed=1
+  DLL_EXPORTS=$reader_exports DLL_SSE2=none bash scripts/check-dll.sh "$dll" || failed=1
   cmp -s "$dll" "${dll/$first/$second}" || { echo "DIFFERENT: $dll in the second release"; failed=1; }
+done
+
+# find_package(AdvancedEntrySilent) from the unpacked zip alone: the
+# example in Reader/examples/reader, built for x86 and x64 with MinGW-w64,
+# links the reader of its architecture.
+mkdir "$temp/from-zip"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$temp/from-zip"
+reader=$temp/from-zip/$name/Reader
+for arch in x86:i686:IMAGE_FILE_MACHINE_I386 x64:x86_64:IMAGE_FILE_MACHINE_AMD64; do
+  IFS=: read -r label triple machine <<<"$arch"
+  out=$temp/example-$label
+  if cmake -S "$reader/examples/reader" -B "$out" -DCMAKE_SYSTEM_NAME=Windows \
+       -DCMAKE_CXX_COMPILER="$triple-w64-mingw32-g++-posix" -DCMAKE_PREFIX_PATH="$reader" >"$out.log" 2>&1 &&
+     cmake --build "$out" >>"$out.log" 2>&1 &&
+     llvm-readobj-14 --file-headers --coff-imports "$out/reader-example.exe" | grep -q "Machine: $machine" &&
+     llvm-readobj-14 --coff-imports "$out/reader-example.exe" | grep -q 'Name: AdvancedEntrySilentReader.dll' &&
+     cmp -s "$out/AdvancedEntrySilentReader.dll" "$reader/lib/$label/AdvancedEntrySilentReader.dll"; then
+    echo "the $label example builds from the zip with find_package(AdvancedEntrySilent) and imports its reader"
+  else
+    echo "the $label example does not build from the zip:"; cat "$out.log"; failed=1
+  fi
 done
 
 echo "=== signing hook"

@@ -1,8 +1,11 @@
 // reader-example APPNAME: what an installed application needs from the
 // plug-in, read with AdvancedEntrySilentReader.dll (32-bit or 64-bit alike).
-// Build it with the release's Reader folder, e.g. for 64-bit:
+// Build it with the release's Reader folder: with CMake (CMakeLists.txt
+// beside this file, find_package(AdvancedEntrySilent)), or by hand, e.g. for
+// 64-bit:
 //   x86_64-w64-mingw32-g++ -std=c++17 -municode -static -I Reader/include main.cpp
 //       Reader/lib/x64/libAdvancedEntrySilentReader.dll.a -o reader-example.exe
+//   cl /std:c++17 /EHsc /I Reader\include main.cpp Reader\lib\x64\AdvancedEntrySilentReader.lib
 // and put Reader/lib/x64/AdvancedEntrySilentReader.dll beside it.
 #include <AdvancedEntrySilentReader.hpp>
 

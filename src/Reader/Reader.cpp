@@ -37,11 +37,18 @@ int Guarded(Work work) noexcept
     }
 }
 
+// A caller's buffer: `buffer` of `*size` units, or a null buffer with a
+// size of 0 (a query of the size needed).
+bool BufferArguments(const void* buffer, const size_t* size)
+{
+    return size && (buffer || *size == 0);
+}
+
 // Copies `text` and a NUL into the caller's buffer of `*size` units.
 template <class CharT>
 int Give(const CharT* text, size_t length, CharT* buffer, size_t* size)
 {
-    if (*size < length + 1) {
+    if (!buffer || *size < length + 1) {
         *size = length + 1;
         return AESR_BUFFER_TOO_SMALL;
     }
@@ -311,7 +318,7 @@ extern "C" {
 
 int __cdecl AesrRegisteredDataFolder(wchar_t* buffer, size_t* size)
 {
-    if (!buffer || !size)
+    if (!BufferArguments(buffer, size))
         return AESR_INVALID_ARGUMENT;
     return Guarded([&]() -> int {
         WideText folder;
@@ -322,7 +329,7 @@ int __cdecl AesrRegisteredDataFolder(wchar_t* buffer, size_t* size)
 
 int __cdecl AesrAppDataFolder(const wchar_t* appName, wchar_t* buffer, size_t* size)
 {
-    if (!appName || !buffer || !size)
+    if (!appName || !BufferArguments(buffer, size))
         return AESR_INVALID_ARGUMENT;
     return Guarded([&]() -> int {
         WideText folder;
@@ -333,7 +340,7 @@ int __cdecl AesrAppDataFolder(const wchar_t* appName, wchar_t* buffer, size_t* s
 
 int __cdecl AesrIndexFilePath(const wchar_t* appName, wchar_t* buffer, size_t* size)
 {
-    if (!appName || !buffer || !size)
+    if (!appName || !BufferArguments(buffer, size))
         return AESR_INVALID_ARGUMENT;
     return Guarded([&]() -> int {
         WideText folder;
@@ -347,7 +354,7 @@ int __cdecl AesrIndexFilePath(const wchar_t* appName, wchar_t* buffer, size_t* s
 
 int __cdecl AesrReadIndexFile(const wchar_t* path, char* bytes, size_t* size)
 {
-    if (!path || !bytes || !size)
+    if (!path || !BufferArguments(bytes, size))
         return AESR_INVALID_ARGUMENT;
     return Guarded([&]() -> int {
         std::string file;
@@ -358,7 +365,7 @@ int __cdecl AesrReadIndexFile(const wchar_t* path, char* bytes, size_t* size)
         status = FromParse(AdvancedEntrySilent::ParseIndexFile(file, values));
         if (status != AESR_OK)
             return status;
-        if (*size < file.size()) {
+        if (!bytes || *size < file.size()) {
             *size = file.size();
             return AESR_BUFFER_TOO_SMALL;
         }
@@ -370,7 +377,7 @@ int __cdecl AesrReadIndexFile(const wchar_t* path, char* bytes, size_t* size)
 
 int __cdecl AesrIndexValue(const char* bytes, size_t length, int key, int form, void* buffer, size_t* size)
 {
-    if ((!bytes && length > 0) || !buffer || !size)
+    if ((!bytes && length > 0) || !BufferArguments(buffer, size))
         return AESR_INVALID_ARGUMENT;
     if ((key != AESR_CLIENTMODE && key != AESR_MATERIALPATH) || (form != AESR_RAW && form != AESR_TEXT && form != AESR_PATH))
         return AESR_INVALID_ARGUMENT;
@@ -391,6 +398,16 @@ int __cdecl AesrIndexValue(const char* bytes, size_t length, int key, int form, 
             return AESR_NOT_TEXT;
         return Give(text->c_str(), text->size(), static_cast<wchar_t*>(buffer), size);
     });
+}
+
+int __cdecl AesrVersion(unsigned* major, unsigned* minor, unsigned* patch)
+{
+    if (!major || !minor || !patch)
+        return AESR_INVALID_ARGUMENT;
+    *major = ADVANCEDENTRYSILENT_VERSION_MAJOR;
+    *minor = ADVANCEDENTRYSILENT_VERSION_MINOR;
+    *patch = ADVANCEDENTRYSILENT_VERSION_PATCH;
+    return AESR_OK;
 }
 
 const char* __cdecl AesrStatusText(int status)

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -242,6 +243,58 @@ TEST_F(ReaderIndexFileRead, GivesTheFileWholeAndItsValuesInEveryForm)
     EXPECT_EQ(file.Value().ClientMode->Text, L"1");
     ASSERT_TRUE(file.Value().MaterialPath);
     EXPECT_EQ(file.Value().MaterialPath->Path, L"D:\\My Material");
+}
+
+// The size query: a null buffer with a size of 0 gives AESR_BUFFER_TOO_SMALL
+// and the size needed, in every function that fills a buffer; a null buffer
+// with any other size is an invalid argument.
+TEST_F(ReaderIndexFileRead, NullBufferOfSizeZeroAsksForTheSize)
+{
+    const std::string written = "CLIENTMODE\t1\r\nMATERIALPATH\t\"D:\\My Material\"\r\n";
+    ASSERT_TRUE(TestSupport::WriteFileBytes(file_, written));
+    const std::wstring documents = Documents();
+    const struct {
+        const char* what;
+        std::function<int(void*, size_t*)> call;
+        size_t needed;
+    } cases[] = {
+        {"AesrAppDataFolder", [](void* b, size_t* s) { return AesrAppDataFolder(L"App", static_cast<wchar_t*>(b), s); },
+         documents.size() + 5},
+        {"AesrIndexFilePath", [](void* b, size_t* s) { return AesrIndexFilePath(L"App", static_cast<wchar_t*>(b), s); },
+         documents.size() + 15},
+        {"AesrReadIndexFile",
+         [this](void* b, size_t* s) { return AesrReadIndexFile(WideFile().c_str(), static_cast<char*>(b), s); },
+         written.size()},
+        {"AesrIndexValue AESR_RAW",
+         [&written](void* b, size_t* s) {
+             return AesrIndexValue(written.data(), written.size(), AESR_MATERIALPATH, AESR_RAW, b, s);
+         },
+         sizeof "\"D:\\My Material\""},
+        {"AesrIndexValue AESR_PATH",
+         [&written](void* b, size_t* s) {
+             return AesrIndexValue(written.data(), written.size(), AESR_MATERIALPATH, AESR_PATH, b, s);
+         },
+         sizeof "D:\\My Material"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t size = 0;
+        EXPECT_EQ(c.call(nullptr, &size), AESR_BUFFER_TOO_SMALL);
+        EXPECT_EQ(size, c.needed);
+        size = 1;
+        EXPECT_EQ(c.call(nullptr, &size), AESR_INVALID_ARGUMENT);
+        EXPECT_EQ(size, 1u) << "the size is not touched";
+    }
+}
+
+TEST(ReaderVersion, IsTheProjectVersion)
+{
+    unsigned major = 0xdeadbeef, minor = 0xdeadbeef, patch = 0xdeadbeef;
+    ASSERT_EQ(AesrVersion(&major, &minor, &patch), AESR_OK);
+    EXPECT_EQ(major, EXPECTED_VERSION_MAJOR);
+    EXPECT_EQ(minor, EXPECTED_VERSION_MINOR);
+    EXPECT_EQ(patch, EXPECTED_VERSION_PATCH);
+    EXPECT_EQ(AesrVersion(nullptr, &minor, &patch), AESR_INVALID_ARGUMENT);
 }
 
 TEST_F(ReaderIndexFileRead, RefusesWhatIsNoFileOfThePlugin)

@@ -1,8 +1,13 @@
-// The plug-in loaded, called through both exports and freed again and again
-// in one process, as installer engines that run many packages do: after the
-// first cycles, no TLS index, no handle and no heap memory is kept per load.
-#include "ProcessResources.h"
+// Every DLL the zip ships loaded, called and freed again and again in one
+// process, as installer engines that load a plug-in for each call (NSIS) or
+// for each package do, and as applications that load the reader on demand:
+// after the first cycles, no TLS index, no handle and no committed memory is
+// kept per load. The cycles go round the DLL's functions and a load without
+// a call. In a 64-bit prefix the x64 reader is cycled as well, by the x64
+// program reader-load-cycles.
+#include "LoadCycles.h"
 #include "RealVarnholtKey.h"
+#include "RegistrySandbox.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
 
@@ -19,122 +24,165 @@
 
 namespace {
 
-typedef int(__cdecl* AdvancedEntryFn)(HostFunctionTable*);
-typedef int(__cdecl* EntryPoint0Fn)(HWND);
+using TestSupport::ModuleCall;
 
-std::string g_commandLine;
-std::string g_appName;
+constexpr const char* kAppName = "hardening-LoadCycles";
 
+int Cycles()
+{
+    if (const char* override = std::getenv("LOAD_CYCLES"))  // shorter runs while measuring by hand
+        return std::atoi(override);
+    return 10000;
+}
+constexpr int kWarmUp = 100;
+
+template <class Fn>
+Fn Export(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// The product DLL's host.
+std::string g_commandLine = "setup.exe path=D:\\Material";
 const char* __stdcall GetHostVariable(const char* name)
 {
     if (std::string(name) == "<InstallerCommandLine>")
         return g_commandLine.c_str();
     if (std::string(name) == "<AppNameForDLL>")
-        return g_appName.c_str();
+        return kAppName;
     return nullptr;
 }
-
 void __stdcall PassDataFolder(const char*) {}
 
-// The lowest free TLS index: TlsAlloc hands out the lowest one, so a load
-// that keeps an index moves it up.
-DWORD LowestFreeTlsIndex()
+std::vector<ModuleCall> ProductCalls()
 {
-    const DWORD index = TlsAlloc();
-    if (index != TLS_OUT_OF_INDEXES)
-        TlsFree(index);
-    return index;
+    typedef int(__cdecl * AdvancedEntryFn)(HostFunctionTable*);
+    typedef int(__cdecl * EntryPoint0Fn)(HWND);
+    return {
+        ModuleCall(),
+        [](HMODULE m) -> std::string {
+            HostFunctionTable table{};
+            table.PassDataFolder = PassDataFolder;
+            table.GetHostVariable = GetHostVariable;
+            return Export<AdvancedEntryFn>(m, "AdvancedEntry")(&table) == 1 ? "" : "AdvancedEntry did not give 1";
+        },
+        [](HMODULE m) -> std::string {
+            return Export<EntryPoint0Fn>(m, "EntryPoint0")(nullptr) == 1 ? "" : "EntryPoint0 did not give 1";
+        },
+    };
 }
 
-struct Counts {
-    DWORD tls = 0;
-    long handles = 0;
-    long long heap = 0;  // -1: a heap could not be walked
-    unsigned long long privateBytes = 0;
+// NSIS's stack of GlobalAlloc'd entries: the next pointer, then the text.
+struct StackEntry {
+    StackEntry* Next;
 };
+constexpr int kStringSize = 1024;
 
-Counts Measure()
+void Push(StackEntry*& top, const std::string& text, size_t charSize)
 {
-    return Counts{LowestFreeTlsIndex(), TestSupport::HandleCount(), TestSupport::HeapBytesInUse(),
-                  TestSupport::CommittedPrivateBytes()};
+    auto* const entry = static_cast<StackEntry*>(GlobalAlloc(GPTR, sizeof(StackEntry) + kStringSize * charSize));
+    auto* const chars = reinterpret_cast<unsigned char*>(entry + 1);
+    for (size_t i = 0; i < text.size(); ++i)
+        chars[i * charSize] = static_cast<unsigned char>(text[i]);
+    entry->Next = top;
+    top = entry;
 }
 
-std::string Show(const Counts& c)
+// Calls `function` on a stack holding `arguments` (the last one on top) and
+// frees what it leaves; "" when it left `results` entries.
+std::string CallNsis(HMODULE m, const char* function, const std::vector<std::string>& arguments, size_t results,
+                     size_t charSize)
 {
-    return "TLS index " + std::to_string(c.tls) + ", handles " + std::to_string(c.handles) + ", heap bytes " +
-           std::to_string(c.heap) + ", private bytes " + std::to_string(c.privateBytes);
+    typedef void(__cdecl * PluginFn)(HWND, int, void*, StackEntry**, void*);
+    StackEntry* top = nullptr;
+    for (const std::string& argument : arguments)
+        Push(top, argument, charSize);
+    Export<PluginFn>(m, function)(nullptr, kStringSize, nullptr, &top, nullptr);
+    size_t left = 0;
+    while (top) {
+        StackEntry* const next = top->Next;
+        GlobalFree(top);
+        top = next;
+        ++left;
+    }
+    return left == results ? "" : std::string(function) + " left " + std::to_string(left) + " entries";
+}
+
+std::vector<ModuleCall> NsisCalls(size_t charSize)
+{
+    return {
+        ModuleCall(),
+        [charSize](HMODULE m) { return CallNsis(m, "Configure", {"setup.exe path=D:\\Material", kAppName}, 2, charSize); },
+        [charSize](HMODULE m) { return CallNsis(m, "RegisterDataFolder", {}, 1, charSize); },
+        [charSize](HMODULE m) { return CallNsis(m, "RemoveConfiguration", {kAppName}, 1, charSize); },
+    };
 }
 
 class LoadCycles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app_ = "hardening-LoadCycles";
-        folder_ = TestSupport::CommonDocumentsFolder().value_or("?") + "\\" + app_;
+        folder_ = TestSupport::CommonDocumentsFolder().value_or("?") + "\\" + kAppName;
         Clean();
-        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
-        g_commandLine = "setup.exe path=D:\\Material";
-        g_appName = app_;
-        dll_ = TestSupport::ProgramFolder() + "AdvancedEntrySilent.dll";
     }
     void TearDown() override { Clean(); }
-    void Clean()
+    void Clean() const
     {
         DeleteFileA((folder_ + "\\index.dat").c_str());
         RemoveDirectoryA(folder_.c_str());
     }
 
-    // One load, both exports, one free.
-    void Cycle()
+    static void ExpectFlat(const std::string& dll, const std::vector<ModuleCall>& calls)
     {
-        const HMODULE plugin = LoadLibraryA(dll_.c_str());
-        ASSERT_NE(plugin, nullptr) << GetLastError();
-        const auto advancedEntry = reinterpret_cast<AdvancedEntryFn>(
-            reinterpret_cast<void*>(GetProcAddress(plugin, "AdvancedEntry")));
-        const auto entryPoint0 =
-            reinterpret_cast<EntryPoint0Fn>(reinterpret_cast<void*>(GetProcAddress(plugin, "EntryPoint0")));
-        ASSERT_NE(advancedEntry, nullptr);
-        ASSERT_NE(entryPoint0, nullptr);
-        HostFunctionTable table{};
-        table.PassDataFolder = PassDataFolder;
-        table.GetHostVariable = GetHostVariable;
-        EXPECT_EQ(advancedEntry(&table), 1);
-        EXPECT_EQ(entryPoint0(nullptr), 1);
-        ASSERT_TRUE(FreeLibrary(plugin));
-        ASSERT_EQ(GetModuleHandleA("AdvancedEntrySilent.dll"), nullptr) << "the plug-in stays loaded";
+        const TestSupport::LoadCycleRun run = TestSupport::RunLoadCycles(dll, calls, Cycles(), kWarmUp);
+        ASSERT_EQ(run.failure, "") << dll;
+        std::cout << dll << "\n  after " << kWarmUp << " cycles: " << TestSupport::Show(run.afterWarmUp) << "\n  after "
+                  << Cycles() << " cycles: " << TestSupport::Show(run.atEnd) << "\n";
+        EXPECT_EQ(TestSupport::Growth(run), "") << dll;
     }
 
-    // EntryPoint0 writes the machine's real key; it goes with the test.
+    // EntryPoint0 and RegisterDataFolder write the machine's real key; it
+    // goes with the test.
     TestSupport::RealVarnholtKey varnholt_;
-    std::string app_;
     std::string folder_;
-    std::string dll_;
 };
 
-TEST_F(LoadCycles, TenThousandLoadsKeepNothing)
+TEST_F(LoadCycles, ProductKeepsNothing)
 {
-    int cycles = 10000;
-    if (const char* override = std::getenv("LOAD_CYCLES"))  // shorter runs while measuring by hand
-        cycles = std::atoi(override);
-    const int warmUp = 100;
-    for (int i = 0; i < warmUp; ++i)
-        ASSERT_NO_FATAL_FAILURE(Cycle());
-    const Counts before = Measure();
-    ASSERT_GE(before.handles, 0) << "the handle table cannot be read";
-    ASSERT_GE(before.heap, 0) << "the heaps cannot be walked";
-    for (int i = warmUp; i < cycles; ++i) {
-        ASSERT_NO_FATAL_FAILURE(Cycle()) << "cycle " << i;
-        if (i % 2000 == 0 && i > warmUp)
-            std::cout << "after " << i << " cycles: " << Show(Measure()) << "\n";
-    }
-    const Counts after = Measure();
-    ASSERT_GE(after.heap, 0) << "the heaps cannot be walked";
-    std::cout << "after " << warmUp << " cycles: " << Show(before) << "\nafter " << cycles
-              << " cycles: " << Show(after) << "\n";
-    EXPECT_EQ(after.tls, before.tls) << "TLS indexes are kept";
-    EXPECT_LE(after.handles, before.handles + before.handles / 100) << "handles are kept";
-    EXPECT_LE(after.heap, before.heap + before.heap / 100) << "heap memory is kept";
-    EXPECT_LE(after.privateBytes, before.privateBytes + before.privateBytes / 100) << "private bytes grow";
+    ExpectFlat(TestSupport::ProgramFolder() + "AdvancedEntrySilent.dll", ProductCalls());
+}
+
+TEST_F(LoadCycles, NsisPluginAnsiKeepsNothing)
+{
+    ExpectFlat(TestSupport::ProgramFolder() + "nsis\\x86-ansi\\AdvancedEntrySilentNsis.dll", NsisCalls(1));
+}
+
+TEST_F(LoadCycles, NsisPluginUnicodeKeepsNothing)
+{
+    ExpectFlat(TestSupport::ProgramFolder() + "nsis\\x86-unicode\\AdvancedEntrySilentNsis.dll", NsisCalls(2));
+}
+
+TEST_F(LoadCycles, ReaderKeepsNothing)
+{
+    ExpectFlat(TestSupport::ProgramFolder() + "AdvancedEntrySilentReader.dll",
+               TestSupport::ReaderCalls(L"hardening-LoadCycles"));
+}
+
+TEST_F(LoadCycles, ReaderX64KeepsNothing)
+{
+    if (!TestSupport::RunsUnderWow64())
+        GTEST_SKIP() << "a 32-bit prefix runs no 64-bit programs";
+    const char* folder = std::getenv("ADVANCEDENTRYSILENT_READER_X64_BIN");
+    ASSERT_NE(folder, nullptr) << "ADVANCEDENTRYSILENT_READER_X64_BIN is not set";
+    // As Wine names it: Z: is the Unix root.
+    std::string program = std::string("Z:") + folder + "/reader-load-cycles.exe";
+    for (char& c : program)
+        if (c == '/')
+            c = '\\';
+    const TestSupport::ProgramRun run =
+        TestSupport::RunProgram(TestSupport::QuoteArgument(program) + " " + std::to_string(Cycles()));
+    std::cout << run.output;
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
 }
 
 }  // namespace

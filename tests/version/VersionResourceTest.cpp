@@ -1,22 +1,53 @@
-// The built DLL's version resource, read the way Windows' file properties
-// read it (GetFileVersionInfoA, VerQueryValueA), and the stand-in's
-// --version, both against the version CMake built them with.
+// Every shipped DLL's version resource (the product DLL, both NSIS builds,
+// the x86 and x64 readers), read the way Windows' file properties and
+// installers' version comparisons read it (GetFileVersionInfoA,
+// VerQueryValueA), and the stand-in's --version, against the version CMake
+// built them with.
 #include "RunProgram.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-class VersionResourceTest : public ::testing::Test {
+// A shipped DLL: its path below the build's bin folder (x64: below the
+// win64 build's, ADVANCEDENTRYSILENT_READER_X64_BIN) and its file name.
+struct ShippedDll {
+    const char* Path;
+    const char* FileName;
+    bool X64;
+};
+void PrintTo(const ShippedDll& dll, std::ostream* out)
+{
+    *out << dll.Path << (dll.X64 ? " (x64)" : "");
+}
+const ShippedDll kShippedDlls[] = {
+    {"AdvancedEntrySilent.dll", "AdvancedEntrySilent.dll", false},
+    {"nsis\\x86-ansi\\AdvancedEntrySilentNsis.dll", "AdvancedEntrySilentNsis.dll", false},
+    {"nsis\\x86-unicode\\AdvancedEntrySilentNsis.dll", "AdvancedEntrySilentNsis.dll", false},
+    {"AdvancedEntrySilentReader.dll", "AdvancedEntrySilentReader.dll", false},
+    {"AdvancedEntrySilentReader.dll", "AdvancedEntrySilentReader.dll", true},
+};
+
+class VersionResourceTest : public ::testing::TestWithParam<ShippedDll> {
 protected:
     void SetUp() override
     {
-        const std::string path = TestSupport::ProgramFolder() + "AdvancedEntrySilent.dll";
+        std::string path = TestSupport::ProgramFolder() + GetParam().Path;
+        if (GetParam().X64) {
+            const char* folder = std::getenv("ADVANCEDENTRYSILENT_READER_X64_BIN");
+            ASSERT_NE(folder, nullptr) << "ADVANCEDENTRYSILENT_READER_X64_BIN is not set";
+            path = std::string("Z:") + folder + "\\" + GetParam().Path;  // Z: is Wine's Unix root
+            for (char& c : path)
+                if (c == '/')
+                    c = '\\';
+        }
         DWORD ignored = 0;
         const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
         ASSERT_NE(size, 0u) << path << " has no version resource (error " << GetLastError() << ")";
@@ -53,7 +84,7 @@ protected:
     std::vector<char> data_;
 };
 
-TEST_F(VersionResourceTest, FixedVersionsAreTheProjectVersion)
+TEST_P(VersionResourceTest, FixedVersionsAreTheProjectVersion)
 {
     VS_FIXEDFILEINFO* info = nullptr;
     UINT length = 0;
@@ -69,21 +100,23 @@ TEST_F(VersionResourceTest, FixedVersionsAreTheProjectVersion)
     EXPECT_EQ(info->dwFileType, static_cast<DWORD>(VFT_DLL));
 }
 
-TEST_F(VersionResourceTest, VersionStringsAreTheProjectVersion)
+TEST_P(VersionResourceTest, VersionStringsAreTheProjectVersion)
 {
     EXPECT_EQ(StringValue("FileVersion"), EXPECTED_VERSION);
     EXPECT_EQ(StringValue("ProductVersion"), EXPECTED_VERSION);
-    EXPECT_EQ(StringValue("OriginalFilename"), "AdvancedEntrySilent.dll");
+    EXPECT_EQ(StringValue("OriginalFilename"), GetParam().FileName);
 }
 
 // What Windows' file properties show as the publisher, the copyright and the
 // product; the copyright holder is the one of LICENSE.
-TEST_F(VersionResourceTest, NamesThePublisherCopyrightAndProduct)
+TEST_P(VersionResourceTest, NamesThePublisherCopyrightAndProduct)
 {
     EXPECT_EQ(StringValue("CompanyName"), "The AdvancedEntrySilent authors");
     EXPECT_EQ(StringValue("LegalCopyright"), "Copyright (c) 2026 The AdvancedEntrySilent authors. MIT License.");
     EXPECT_EQ(StringValue("ProductName"), "AdvancedEntrySilent");
 }
+
+INSTANTIATE_TEST_SUITE_P(ShippedDlls, VersionResourceTest, ::testing::ValuesIn(kShippedDlls));
 
 TEST(InstallerHostVersion, PrintsTheProjectVersion)
 {

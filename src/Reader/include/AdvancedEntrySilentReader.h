@@ -8,7 +8,22 @@
  * text, bytes for raw values); on AESR_OK it is set to the length written,
  * the terminating NUL included; on AESR_BUFFER_TOO_SMALL to the size needed,
  * and the buffer is not touched. On any other status neither is touched.
- * Nothing is allocated for the caller to free; no C++ exception leaves. */
+ * A null buffer with *size 0 asks for the size: AESR_BUFFER_TOO_SMALL and
+ * the size needed (a null buffer with another size: AESR_INVALID_ARGUMENT).
+ * Nothing is allocated for the caller to free; no C++ exception leaves.
+ *
+ * Values with a NUL, TAB or CR: index.dat's lines are split at their CR LF
+ * and at the TAB after the key, so a value never holds a CR LF or that TAB;
+ * a value holding a NUL, another TAB or a lone CR is given as it is, at its
+ * full length (AESR_RAW and AESR_TEXT alike): read `*size` units, not up to
+ * the first NUL, when a value may hold one.
+ *
+ * Threads: every function may be called from any thread, at once; none keeps
+ * state between calls (each reads the registry or the file anew).
+ * Loading: the DLL needs only Windows' own DLLs. LoadLibrary and FreeLibrary
+ * may follow each other any number of times: a load keeps nothing (no TLS
+ * index, handle or memory) once the DLL is freed. Do not call FreeLibrary
+ * while another thread is inside one of its functions. */
 #ifndef ADVANCEDENTRYSILENT_READER_H
 #define ADVANCEDENTRYSILENT_READER_H
 
@@ -91,6 +106,10 @@ AESR_API int __cdecl AesrReadIndexFile(const wchar_t* path, char* bytes, size_t*
  * value is no text of the ANSI code page (AESR_RAW still gives it). */
 AESR_API int __cdecl AesrIndexValue(const char* bytes, size_t length, int key, int form, void* buffer,
                                     size_t* size);
+
+/* The reader's version (1.1.0 gives 1, 1, 0), the same as its version
+ * resource's; AESR_INVALID_ARGUMENT when a pointer is null. */
+AESR_API int __cdecl AesrVersion(unsigned* major, unsigned* minor, unsigned* patch);
 
 /* A short English text for a status ("buffer too small"), never null. */
 AESR_API const char* __cdecl AesrStatusText(int status);

@@ -1,8 +1,9 @@
 // The bookkeeping that the C++ runtime (libsupc++, the Itanium C++ ABI as GCC
-// lays it out) keeps in front of every thrown object, so that the plug-in can
-// allocate thrown objects itself (ExceptionMemory.cpp). Only the size and the
-// first fields matter to the allocator; a test checks them against the
-// runtime that the tests link.
+// lays it out) keeps in front of every thrown object, so that a shipped DLL
+// can allocate thrown objects itself (ExceptionMemory.cpp). Only the size
+// and the first fields matter to the allocator; tests check them against
+// both runtimes (ExceptionMemoryTest against the tests' one, RuntimeLinkTest
+// inside a DLL linked as the shipped ones are).
 #pragma once
 
 #include <unwind.h>
@@ -50,6 +51,13 @@ struct DependentThrownObjectHeader {
     _Unwind_Ptr CatchTemp;
     void* AdjustedPtr;
     _Unwind_Exception UnwindHeader;
+};
+
+// __cxa_eh_globals: a thread's exceptions being handled and the count of
+// those thrown and not yet caught (ExceptionState.cpp keeps one per thread).
+struct ThreadExceptionState {
+    ThrownObjectHeader* CaughtExceptions;
+    unsigned int UncaughtExceptions;
 };
 
 static_assert(sizeof(DependentThrownObjectHeader) == sizeof(ThrownObjectHeader),
