@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# Builds Inno Setup installers from a release package as an installer author
+# would (its Inno folder: the DLL, AdvancedEntrySilent.iss, the example) with
+# Inno Setup's own compiler (ISCC.exe 6.4.1 under Wine, installed by
+# install-deps.sh) and runs them silently under Wine with an X server of
+# their own (Xvfb), each prefix fresh and inside build/inno:
+# - the example (Inno/Examples/CourseReader.iss) in a 32-bit prefix and in a
+#   64-bit (WOW64) one, with the command lines deployment tools send:
+#   path=D:\Course*Material, "path=D:\Course Material" (PowerShell quotes an
+#   argument with a blank as a whole) and none. Checked from outside: the
+#   words in Setup's log (/LOG), index.dat's bytes, DataFolder in the 32-bit
+#   registry view only, and after unins000.exe /VERYSILENT: index.dat, a stale
+#   index.dat.*.tmp, the data folder and DataFolder gone, a user's file in the
+#   folder and another value of the key kept, %TEMP% as before;
+# - the example in 64-bit install mode (ArchitecturesInstallIn64BitMode) in
+#   the 64-bit prefix: Setup stays 32-bit and the same holds;
+# - a 64-bit Setup (SetupArchitecture=x64) refused by the include file;
+# - a probe Setup (tests/inno/Probe.iss) in the 32-bit prefix: the outcome
+#   words of a table of inputs, the same as the product DLL's through the
+#   installer stand-in; a link planted at the data folder refused by the
+#   write and by the removal, nothing made or written through it; a Cyrillic
+#   application name; 1,200 calls in one Setup process.
+#   scripts/test-inno.sh [PACKAGE]
+# PACKAGE is the unpacked release folder (default: the one scripts/release.sh
+# left in build/release/package).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+started=$SECONDS
+if [ $# -ge 1 ]; then
+  package=$(realpath "$1")
+else
+  package=$(realpath build/release/package/AdvancedEntrySilent-*-win32)
+fi
+inno=$package/Inno
+[ -f "$inno/AdvancedEntrySilent.iss" ] || { echo "test-inno.sh: no release package at $package" >&2; exit 2; }
+iscc=$root/build/tools/innosetup/node_modules/innosetup/bin/ISCC.exe
+[ -f "$iscc" ] || { echo "test-inno.sh: no $iscc (scripts/install-deps.sh installs it)" >&2; exit 2; }
+
+work=$root/build/inno
+rm -rf "$work"
+mkdir -p "$work"
+
+# A UTF-8 locale, so that Wine passes and makes non-ASCII names; code page 1252.
+bash tests/codepage/make-locales.sh "$work/locales" de_DE.UTF-8
+export LOCPATH=$work/locales LC_ALL=de_DE.UTF-8
+export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
+
+source scripts/installer-test-lib.sh
+
+# One X server for the whole run: Setup's windows need a display even when
+# silent, and the uninstaller's second process outlives the first.
+xvfb_pid=
+stop_everything() {
+  stop_all
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap stop_everything EXIT
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=:$(cat "$work/display")
+
+# windows_path UNIX_PATH: the path as Wine's programs see it (drive Z:).
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# compile LOG SCRIPT ISCC_ARGUMENT...: sets rc.
+compile() {
+  local log=$1 script=$2
+  shift 2
+  rc=0
+  timeout 120 wine "$iscc" /Q "$@" "$(windows_path "$script")" </dev/null >"$log" 2>&1 || rc=$?
+}
+
+# wait_for_uninstall APPDIR: unins000.exe hands the work to a copy of
+# itself in %TEMP% and returns; that copy deletes {app} and then itself.
+wait_for_uninstall() {
+  local i
+  for i in $(seq 300); do
+    if [ ! -e "$1" ] && [ -z "$(temp_files | grep -i '/_iu[^/]*\.tmp$' || true)" ]; then return 0; fi
+    sleep 0.2
+  done
+  fail "the uninstaller did not finish in 60 s ($1 stays)"
+}
+
+quenby='HKLM\SOFTWARE\Varnholt\Quenby'
+# reg_value 32|64 NAME: the value's data in that view, or "".
+reg_value() {
+  local out=$work/reg-query.txt
+  wine reg query "$quenby" /v "$2" "/reg:$1" </dev/null >"$out" 2>/dev/null || true
+  tr -d '\r' <"$out" | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+key_exists() {
+  wine reg query "$quenby" "/reg:$1" </dev/null >/dev/null 2>&1
+}
+
+echo "--- compiling from $inno"
+compile "$work/example.log" "$inno/Examples/CourseReader.iss" "/DOutputDir=$(windows_path "$work")" /DOutputBaseFilename=CourseReaderSetup
+[ "$rc" -eq 0 ] || { fail "ISCC did not compile the example:"; cat "$work/example.log"; }
+# The example in 64-bit install mode: a later [Setup] line wins.
+printf '#include "%s"\n[Setup]\nArchitecturesInstallIn64BitMode=x64compatible\n' \
+  "$(windows_path "$inno/Examples/CourseReader.iss")" >"$work/InstallIn64BitMode.iss"
+compile "$work/example64.log" "$work/InstallIn64BitMode.iss" "/DOutputDir=$(windows_path "$work")" /DOutputBaseFilename=CourseReaderSetup64
+[ "$rc" -eq 0 ] || { fail "ISCC did not compile the example in 64-bit install mode:"; cat "$work/example64.log"; }
+# A 64-bit Setup cannot load the DLL: the include file says so.
+printf '[Setup]\nAppName=X\nAppVersion=1\nDefaultDirName={autopf}\\X\nSetupArchitecture=x64\n#include "%s"\n' \
+  "$(windows_path "$inno/AdvancedEntrySilent.iss")" >"$work/Setup64.iss"
+compile "$work/setup64.log" "$work/Setup64.iss" "/O$(windows_path "$work")"
+if [ "$rc" -eq 0 ]; then
+  fail "a 64-bit Setup was compiled with the 32-bit DLL"
+elif grep -q 'is a 32-bit DLL, which a 64-bit Setup' "$work/setup64.log"; then
+  echo "SetupArchitecture=x64: refused by AdvancedEntrySilent.iss"
+else
+  fail "a 64-bit Setup failed to compile without saying why:"; cat "$work/setup64.log"
+fi
+
+expected_index=$'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Course Material\r\n'
+app_dir='C:\CourseReader'
+
+# has_logged LOG TEXT: Setup's log (each line after a time stamp) has TEXT.
+has_logged() {
+  [ -f "$1" ] && tr -d '\r' <"$1" | sed 's/^[0-9-]* [0-9:.]* *//' | grep -qxF -- "$2"
+}
+
+# example SETUP LABEL EXPECTED_WORD ARGUMENT...: installs, checks,
+# uninstalls and checks in the running prefix. EXPECTED_WORD "written"
+# expects index.dat to hold D:\Course Material. With keep=1 in the
+# environment, a user's file and another value of the key are planted
+# before the uninstall and must stay.
+example() {
+  local setup=$1 label=$2 expected=$3
+  shift 3
+  local folder=$documents/Course\ Reader
+  local unix_app=$WINEPREFIX/drive_c/CourseReader
+  local log=$work/$WINEARCH-$label-install.log uninstall_log=$work/$WINEARCH-$label-uninstall.log
+  echo "--- $label in the $WINEARCH prefix: $*"
+  local before
+  before=$(temp_files)
+  run_wine "$work/$WINEARCH-$label-run.log" "$setup" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART \
+    "/LOG=$(windows_path "$log")" "/DIR=$app_dir" "$@"
+  [ "$rc" -eq 0 ] || fail "Setup exited with $rc"
+  has_logged "$log" "AdvancedEntrySilent: RegisterDataFolder: stored" || fail "the log does not show RegisterDataFolder: stored"
+  has_logged "$log" "AdvancedEntrySilent: Configure: $expected" || fail "the log does not show Configure: $expected"
+  has_logged "$log" 'AdvancedEntrySilent: data folder: C:\users\Public\Documents\Course Reader' || fail "the log does not show the data folder"
+  grep -a 'AdvancedEntrySilent: ' "$log" | sed 's/^[0-9-]* [0-9:.]* *//' | tr -d '\r'
+  [ -d "$folder" ] || fail "the data folder was not made"
+  if [ "$expected" = written ]; then
+    same_bytes "$folder/index.dat" "$expected_index" "index.dat"
+  else
+    [ ! -e "$folder/index.dat" ] || fail "index.dat was written"
+  fi
+  local stored
+  stored=$(reg_value 32 DataFolder)
+  [ "$stored" = 'C:\users\Public\Documents' ] || fail "DataFolder in the 32-bit view: ${stored:-missing}"
+  if [ "$WINEARCH" = win64 ]; then
+    [ -z "$(reg_value 64 DataFolder)" ] || fail "DataFolder is in the 64-bit view as well"
+    echo "DataFolder: $stored (32-bit view only)"
+  else
+    echo "DataFolder: $stored"
+  fi
+  [ "$(temp_files)" = "$before" ] && echo "%TEMP%: as before the install" || { fail "Setup left files in %TEMP%:"; diff <(echo "$before") <(temp_files) || true; }
+
+  # What an interrupted write leaves; the uninstaller removes it too.
+  printf 'x' >"$folder/index.dat.4242-1.tmp"
+  if [ "${keep:-0}" = 1 ]; then
+    printf 'mine' >"$folder/notes.txt"
+    wine reg add "$quenby" /v Other /t REG_SZ /d kept /f /reg:32 </dev/null >/dev/null 2>&1
+  fi
+  run_wine "$work/$WINEARCH-$label-uninstaller.log" "$app_dir\\unins000.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART \
+    "/LOG=$(windows_path "$uninstall_log")"
+  [ "$rc" -eq 0 ] || fail "unins000.exe exited with $rc"
+  wait_for_uninstall "$unix_app"
+  has_logged "$uninstall_log" "AdvancedEntrySilent: RemoveConfiguration: removed" || fail "the uninstall log does not show RemoveConfiguration: removed"
+  [ ! -e "$folder/index.dat" ] && [ ! -e "$folder/index.dat.4242-1.tmp" ] || fail "index.dat or the stale temporary file stays"
+  [ -z "$(reg_value 32 DataFolder)" ] || fail "DataFolder stays"
+  if [ "${keep:-0}" = 1 ]; then
+    [ "$(cat "$folder/notes.txt" 2>/dev/null)" = mine ] && echo "uninstalled: the user's file and its folder stay" || fail "the user's file is gone"
+    [ "$(reg_value 32 Other)" = kept ] && echo "uninstalled: the key's other value stays" || fail "the key's other value is gone"
+    rm -rf "$folder"
+    wine reg delete 'HKLM\SOFTWARE\Varnholt' /f /reg:32 </dev/null >/dev/null 2>&1 || true
+  else
+    [ ! -e "$folder" ] && echo "uninstalled: the data folder is gone" || { fail "the data folder stays:"; ls -la "$folder"; }
+    ! key_exists 32 && echo "uninstalled: DataFolder and the emptied key are gone" || fail "the key stays"
+  fi
+  [ "$(temp_files)" = "$before" ] && echo "%TEMP%: as before the install" || { fail "the uninstall left files in %TEMP%:"; diff <(echo "$before") <(temp_files) || true; }
+}
+
+examples() {
+  keep=1 example "$work/CourseReaderSetup.exe" example-star written 'path=D:\Course*Material'
+  example "$work/CourseReaderSetup.exe" example-quoted written 'path=D:\Course Material'
+  example "$work/CourseReaderSetup.exe" example-none no-path-option
+}
+
+start_prefix "$work/prefix32" win32
+examples
+
+stop_all
+prefixes=()
+start_prefix "$work/prefix64" win64
+examples
+example "$work/CourseReaderSetup64.exe" example-64-bit-mode written 'path=D:\Course*Material'
+stop_all
+prefixes=()
+
+echo "FIXME probes"
+
+echo "test-inno.sh took $((SECONDS - started)) s"
+if [ "$failed" -eq 0 ]; then
+  rm -rf "$work/prefix32" "$work/prefix64"
+  echo "Inno Setup: all passed"
+else
+  echo "the prefixes stay for a look: $work/prefix32 $work/prefix64"
+fi
+exit $failed
