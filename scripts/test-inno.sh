@@ -73,15 +73,29 @@ compile() {
   timeout 120 wine "$iscc" /Q "$@" "$(windows_path "$script")" </dev/null >"$log" 2>&1 || rc=$?
 }
 
-# wait_for_uninstall APPDIR: unins000.exe hands the work to a copy of
-# itself in %TEMP% and returns; that copy deletes {app} and then itself.
-wait_for_uninstall() {
+# finish_uninstall APPDIR LOG: unins000.exe hands the work to a copy of
+# itself in %TEMP% and returns at once. Waits until the copy has deleted
+# APPDIR, closed LOG and ended; the copy cannot delete itself, and asks
+# Windows to at the next restart (PendingFileRenameOperations): a restart
+# of the prefix (wineboot -r) does that, after checking that nothing else
+# waits for it.
+finish_uninstall() {
   local i
   for i in $(seq 300); do
-    if [ ! -e "$1" ] && [ -z "$(temp_files | grep -i '/_iu[^/]*\.tmp$' || true)" ]; then return 0; fi
+    if [ ! -e "$1" ] && [ -f "$2" ] && tr -d '\r' <"$2" | grep -q 'Log closed\.$' \
+       && ! pgrep -f '\\iu-[^\\]*\\_unins\.tmp' >/dev/null; then
+      break
+    fi
     sleep 0.2
   done
-  fail "the uninstaller did not finish in 60 s ($1 stays)"
+  [ ! -e "$1" ] || fail "the uninstaller did not finish in 60 s ($1 stays)"
+  local pending
+  pending=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
+    </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_MULTI_SZ *//p' | sed 's/\\0/\n/g' | sed '/^$/d')
+  if [ -n "$(grep -v '^\\??\\C:\\users\\[^\\]*\\Temp\\iu-[^\\]*\.tmp\(\\_unins\.tmp\)\?$' <<<"$pending" || true)" ]; then
+    fail "files wait for the restart besides the uninstaller's copy: $pending"
+  fi
+  wineboot -r </dev/null >/dev/null 2>&1 || fail "wineboot -r failed"
 }
 
 quenby='HKLM\SOFTWARE\Varnholt\Quenby'
@@ -98,10 +112,12 @@ key_exists() {
 echo "--- compiling from $inno"
 compile "$work/example.log" "$inno/Examples/CourseReader.iss" "/DOutputDir=$(windows_path "$work")" /DOutputBaseFilename=CourseReaderSetup
 [ "$rc" -eq 0 ] || { fail "ISCC did not compile the example:"; cat "$work/example.log"; }
-# The example in 64-bit install mode: a later [Setup] line wins.
-printf '#include "%s"\n[Setup]\nArchitecturesInstallIn64BitMode=x64compatible\n' \
-  "$(windows_path "$inno/Examples/CourseReader.iss")" >"$work/InstallIn64BitMode.iss"
-compile "$work/example64.log" "$work/InstallIn64BitMode.iss" "/DOutputDir=$(windows_path "$work")" /DOutputBaseFilename=CourseReaderSetup64
+# The example in 64-bit install mode, as the author of a 64-bit application
+# would set it: a copy of the Inno folder with the directive added.
+cp -r "$inno" "$work/inno-64-bit-mode"
+printf '[Setup]\r\nArchitecturesInstallIn64BitMode=x64compatible\r\n' >>"$work/inno-64-bit-mode/Examples/CourseReader.iss"
+compile "$work/example64.log" "$work/inno-64-bit-mode/Examples/CourseReader.iss" "/DOutputDir=$(windows_path "$work")" \
+  /DOutputBaseFilename=CourseReaderSetup64
 [ "$rc" -eq 0 ] || { fail "ISCC did not compile the example in 64-bit install mode:"; cat "$work/example64.log"; }
 # A 64-bit Setup cannot load the DLL: the include file says so.
 printf '[Setup]\nAppName=X\nAppVersion=1\nDefaultDirName={autopf}\\X\nSetupArchitecture=x64\n#include "%s"\n' \
@@ -170,8 +186,10 @@ example() {
   run_wine "$work/$WINEARCH-$label-uninstaller.log" "$app_dir\\unins000.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART \
     "/LOG=$(windows_path "$uninstall_log")"
   [ "$rc" -eq 0 ] || fail "unins000.exe exited with $rc"
-  wait_for_uninstall "$unix_app"
-  has_logged "$uninstall_log" "AdvancedEntrySilent: RemoveConfiguration: removed" || fail "the uninstall log does not show RemoveConfiguration: removed"
+  finish_uninstall "$unix_app" "$uninstall_log"
+  local removal=removed
+  if [ "${keep:-0}" = 1 ]; then removal=data-folder-kept; fi
+  has_logged "$uninstall_log" "AdvancedEntrySilent: RemoveConfiguration: $removal" || fail "the uninstall log does not show RemoveConfiguration: $removal"
   [ ! -e "$folder/index.dat" ] && [ ! -e "$folder/index.dat.4242-1.tmp" ] || fail "index.dat or the stale temporary file stays"
   [ -z "$(reg_value 32 DataFolder)" ] || fail "DataFolder stays"
   if [ "${keep:-0}" = 1 ]; then
@@ -195,6 +213,90 @@ examples() {
 start_prefix "$work/prefix32" win32
 examples
 
+echo "--- the probe Setup in the win32 prefix"
+probe_dir=$work/probe
+mkdir -p "$probe_dir"
+rows=$probe_dir/rows.iss
+printf '\xef\xbb\xbf' >"$rows"
+expected=()
+compared=()
+# row WORD COMPARE NAME TAIL [CALLS [REMOVE_WORD]]: a row of the probe, the
+# word its Configure must give, and whether the product DLL (through the
+# installer stand-in, in the ANSI code page) is asked the same.
+row() {
+  local word=$1 compare=$2 name=$3 tail=$4 calls=${5:-1} removal=${6:--}
+  local remove=False
+  if [ "$removal" != - ]; then remove=True; fi
+  printf "  Row('%s', '%s', %s, %s);\r\n" "${name//\'/\'\'}" "${tail//\'/\'\'}" "$calls" "$remove" >>"$rows"
+  expected+=("$word"$'\t'"$removal")
+  compared+=("$compare"$'\t'"$name"$'\t'"$tail")
+}
+long_name=$(printf 'L%.0s' $(seq 240))
+mkdir -p "$work/elsewhere"
+printf 'theirs' >"$work/elsewhere/index.dat"
+ln -s "$work/elsewhere" "$documents/Linked"
+mkdir -p "$documents/Folder Named/index.dat"
+row written yes 'Table Row' 'path=D:\Course*Material'
+row written yes 'Table Row' '"path=D:\Course Material"'
+row no-path-option yes 'Table Row' ''
+row path-cleared yes 'Table Row' 'path=D:\x path='
+row path-option-refused yes 'Table Row' 'PATH=D:\x'
+row app-name-refused yes '..\Escape' 'path=D:\x'
+row app-name-refused yes 'CON' 'path=D:\x'
+row data-folder-linked yes Linked 'path=D:\x' 1 data-folder-linked
+row file-path-too-long yes "$long_name" 'path=D:\x'
+row file-is-folder yes 'Folder Named' 'path=D:\x'
+row written no 'Курс' 'path=D:\Material'
+row path-not-text no 'Cyrillic Path' 'path=D:\Курс'
+row written no 'Many Calls' 'path=D:\Many*Calls' 1200 removed
+compile "$probe_dir/compile.log" "$root/tests/inno/Probe.iss" "/DOutputDir=$(windows_path "$probe_dir")" \
+  "/DProbeRows=$(windows_path "$rows")" "/DAdvancedEntrySilentDll=$(windows_path "$inno/AdvancedEntrySilentInno.dll")" \
+  "/I$(windows_path "$inno")"
+[ "$rc" -eq 0 ] || { fail "ISCC did not compile the probe:"; cat "$probe_dir/compile.log"; }
+
+# The product DLL's word for each row that it can take: the same input
+# through the installer stand-in, which makes the folder it is handed.
+host_words=()
+for i in "${!compared[@]}"; do
+  IFS=$'\t' read -r compare name tail <<<"${compared[$i]}"
+  host_words+=("")
+  [ "$compare" = yes ] || continue
+  run_wine "$probe_dir/host-$i.log" "$package/Bin/installer-host.exe" --create-folder \
+    --var "<InstallerCommandLine>=\"C:\setup.exe\" $tail" --var "<AppNameForDLL>=$name" AdvancedEntry
+  host_words[$i]=$(tr -d '\r' <"$probe_dir/host-$i.log" | sed -n 's/^outcome: \[[^:]*: AdvancedEntry: \([a-z-]*\).*/\1/p' | head -1)
+done
+rm -rf "$documents/Table Row" "$documents/Many Calls"
+
+before=$(temp_files)
+probe_started=$SECONDS
+run_wine "$probe_dir/run.log" "$probe_dir/probe.exe" /VERYSILENT /SUPPRESSMSGBOXES "/LOG=$(windows_path "$probe_dir/probe.log")"
+echo "the probe's $((${#expected[@]} + 1199)) rows of calls took $((SECONDS - probe_started)) s"
+results=()
+cyrillic_folder=
+if [ -f "$probe_dir/probe-results.txt" ]; then
+  mapfile -t results < <(sed '1s/^\xef\xbb\xbf//' "$probe_dir/probe-results.txt" | tr -d '\r')
+fi
+for i in "${!expected[@]}"; do
+  IFS=$'\t' read -r word removal <<<"${expected[$i]}"
+  IFS=$'\t' read -r compare name tail <<<"${compared[$i]}"
+  IFS=$'\t' read -r got folder removed <<<"${results[$i]:-}"
+  if [ "$name" = 'Курс' ]; then cyrillic_folder=$folder; fi
+  label="row $((i + 1)) (\"${name:0:24}\", $tail)"
+  echo "$label: ${got:-nothing}${host_words[$i]:+, the product DLL: ${host_words[$i]}}, removal: ${removed:--}"
+  [ "$got" = "$word" ] || fail "$label: expected $word"
+  [ "${removed:--}" = "$removal" ] || fail "$label: the removal gave ${removed:-nothing}, expected $removal"
+  if [ "$compare" = yes ] && [ "${host_words[$i]}" != "$got" ]; then
+    fail "$label: the product DLL says ${host_words[$i]:-nothing}"
+  fi
+done
+[ "$(ls -A "$work/elsewhere")" = index.dat ] && [ "$(cat "$work/elsewhere/index.dat")" = theirs ] \
+  && echo "the link: nothing made, written or removed through it" || fail "something changed through the link: $(ls -A "$work/elsewhere")"
+[ ! -e "$WINEPREFIX/drive_c/users/Public/Escape" ] || fail "the refused name made a folder"
+[ "$cyrillic_folder" = 'C:\users\Public\Documents\Курс' ] || fail "the Cyrillic name's folder: ${cyrillic_folder:-none}"
+same_bytes "$documents/Курс/index.dat" $'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Material\r\n' "index.dat of Курс"
+[ ! -e "$documents/Many Calls" ] || fail "the removal left the data folder of the 1,200 calls"
+[ "$(temp_files)" = "$before" ] && echo "%TEMP%: as before the probe" || { fail "the probe left files in %TEMP%:"; diff <(echo "$before") <(temp_files) || true; }
+
 stop_all
 prefixes=()
 start_prefix "$work/prefix64" win64
@@ -202,8 +304,6 @@ examples
 example "$work/CourseReaderSetup64.exe" example-64-bit-mode written 'path=D:\Course*Material'
 stop_all
 prefixes=()
-
-echo "FIXME probes"
 
 echo "test-inno.sh took $((SECONDS - started)) s"
 if [ "$failed" -eq 0 ]; then

@@ -1,7 +1,7 @@
 ; Course Reader's installer, a starting point for your own: the
 ; AdvancedEntrySilentInno companion DLL through AdvancedEntrySilent.iss.
 ;
-; Install:    CourseReaderSetup.exe /VERYSILENT /SUPPRESSMSGBOXES path=D:\Course*Material
+; Install:    CourseReaderSetup.exe /VERYSILENT /SUPPRESSMSGBOXES /LOG=install.log path=D:\Course*Material
 ;             (a * stands for a blank; "path=D:\Course Material" works too)
 ; Uninstall:  "C:\Program Files (x86)\Course Reader\unins000.exe" /VERYSILENT
 ;
@@ -9,7 +9,7 @@
 ; HKLM\SOFTWARE\Varnholt\Quenby, makes the data folder
 ; "<common documents>\Course Reader" and, with a path= option, writes the
 ; material path into its index.dat. Each outcome word goes to Setup's log
-; (/LOG=FILE, or SetupLogging=yes below).
+; (/LOG=FILE; SetupLogging=yes would keep a log in %TEMP% on every run).
 ;
 ; Build:  ISCC CourseReader.iss     (from the release's Inno\Examples folder)
 ;         /DOutputDir=DIR and /DOutputBaseFilename=NAME choose the file.
@@ -31,7 +31,6 @@ DisableProgramGroupPage=yes
 PrivilegesRequired=admin
 OutputDir={#OutputDir}
 OutputBaseFilename={#OutputBaseFilename}
-SetupLogging=yes
 ; A 64-bit application's installer would add
 ; ArchitecturesInstallIn64BitMode=x64compatible: Setup stays a 32-bit
 ; program and loads the DLL.
