@@ -156,6 +156,18 @@ example() {
   run_wine "$work/$WINEARCH-$label-run.log" "$setup" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART \
     "/LOG=$(windows_path "$log")" "/DIR=$app_dir" "$@"
   [ "$rc" -eq 0 ] || fail "Setup exited with $rc"
+  # The arguments as the command line carried them: one with a blank quoted
+  # as a whole, as PowerShell passes it.
+  local argument tail=""
+  for argument in "$@"; do
+    case "$argument" in *' '*) argument="\"$argument\"" ;; esac
+    tail="$tail $argument"
+  done
+  tr -d '\r' <"$log" | grep -a 'Setup command line: ' | grep -qF -- "/DIR=$app_dir$tail" \
+    || fail "Setup's command line does not end with:$tail"
+  if [ "${mode64:-0}" = 1 ]; then
+    has_logged "$log" "64-bit install mode: Yes" && echo "Setup ran in 64-bit install mode" || fail "Setup did not run in 64-bit install mode"
+  fi
   has_logged "$log" "AdvancedEntrySilent: RegisterDataFolder: stored" || fail "the log does not show RegisterDataFolder: stored"
   has_logged "$log" "AdvancedEntrySilent: Configure: $expected" || fail "the log does not show Configure: $expected"
   has_logged "$log" 'AdvancedEntrySilent: data folder: C:\users\Public\Documents\Course Reader' || fail "the log does not show the data folder"
@@ -201,7 +213,7 @@ example() {
     [ ! -e "$folder" ] && echo "uninstalled: the data folder is gone" || { fail "the data folder stays:"; ls -la "$folder"; }
     ! key_exists 32 && echo "uninstalled: DataFolder and the emptied key are gone" || fail "the key stays"
   fi
-  [ "$(temp_files)" = "$before" ] && echo "%TEMP%: as before the install" || { fail "the uninstall left files in %TEMP%:"; diff <(echo "$before") <(temp_files) || true; }
+  [ "$(temp_files)" = "$before" ] && echo "%TEMP%: as before the install, after the uninstall" || { fail "the uninstall left files in %TEMP%:"; diff <(echo "$before") <(temp_files) || true; }
 }
 
 examples() {
@@ -301,7 +313,7 @@ stop_all
 prefixes=()
 start_prefix "$work/prefix64" win64
 examples
-example "$work/CourseReaderSetup64.exe" example-64-bit-mode written 'path=D:\Course*Material'
+mode64=1 example "$work/CourseReaderSetup64.exe" example-64-bit-mode written 'path=D:\Course*Material'
 stop_all
 prefixes=()
 
