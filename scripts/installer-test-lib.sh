@@ -1,6 +1,25 @@
 # Shell helpers for the scripts that build installers and run them silently
-# under Wine (test-nsis.sh, test-inno.sh). Sourced; they use $work (the
-# script's folder in build/) and set $failed, $rc, $documents.
+# under Wine (test-nsis.sh, test-inno.sh). Sourced from the repository's top
+# folder; they use $work (the script's folder in build/) and set $failed,
+# $rc, $documents.
+
+# installer_test_setup NAME [PACKAGE]: $package, the unpacked release folder
+# (default: the one scripts/release.sh left in build/release/package); $work,
+# build/NAME, emptied; code page 1252 and a UTF-8 locale, so that Wine passes
+# and makes non-ASCII names; Wine's quiet environment.
+installer_test_setup() {
+  if [ $# -ge 2 ]; then
+    package=$(realpath "$2")
+  else
+    package=$(realpath build/release/package/AdvancedEntrySilent-*-win32)
+  fi
+  work=$(pwd)/build/$1
+  rm -rf "$work"
+  mkdir -p "$work"
+  bash tests/codepage/make-locales.sh "$work/locales" de_DE.UTF-8
+  export LOCPATH=$work/locales LC_ALL=de_DE.UTF-8
+  export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
+}
 
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }

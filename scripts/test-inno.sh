@@ -27,26 +27,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 started=$SECONDS
-if [ $# -ge 1 ]; then
-  package=$(realpath "$1")
-else
-  package=$(realpath build/release/package/AdvancedEntrySilent-*-win32)
-fi
+source scripts/installer-test-lib.sh
+installer_test_setup inno "$@"
 inno=$package/Inno
 [ -f "$inno/AdvancedEntrySilent.iss" ] || { echo "test-inno.sh: no release package at $package" >&2; exit 2; }
 iscc=$root/build/tools/innosetup/node_modules/innosetup/bin/ISCC.exe
 [ -f "$iscc" ] || { echo "test-inno.sh: no $iscc (scripts/install-deps.sh installs it)" >&2; exit 2; }
-
-work=$root/build/inno
-rm -rf "$work"
-mkdir -p "$work"
-
-# A UTF-8 locale, so that Wine passes and makes non-ASCII names; code page 1252.
-bash tests/codepage/make-locales.sh "$work/locales" de_DE.UTF-8
-export LOCPATH=$work/locales LC_ALL=de_DE.UTF-8
-export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
-
-source scripts/installer-test-lib.sh
 
 # One X server for the whole run: Setup's windows need a display even when
 # silent, and the uninstaller's second process outlives the first.
@@ -282,7 +268,7 @@ rm -rf "$documents/Table Row" "$documents/Many Calls"
 before=$(temp_files)
 probe_started=$SECONDS
 run_wine "$probe_dir/run.log" "$probe_dir/probe.exe" /VERYSILENT /SUPPRESSMSGBOXES "/LOG=$(windows_path "$probe_dir/probe.log")"
-echo "the probe's $((${#expected[@]} + 1199)) rows of calls took $((SECONDS - probe_started)) s"
+echo "the probe's $((${#expected[@]} + 1199)) calls (${#expected[@]} rows) took $((SECONDS - probe_started)) s"
 results=()
 cyrillic_folder=
 if [ -f "$probe_dir/probe-results.txt" ]; then

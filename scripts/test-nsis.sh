@@ -22,23 +22,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-if [ $# -ge 1 ]; then
-  package=$(realpath "$1")
-else
-  package=$(realpath build/release/package/AdvancedEntrySilent-*-win32)
-fi
-[ -f "$package/Include/AdvancedEntrySilent.nsh" ] || { echo "test-nsis.sh: no release package at $package" >&2; exit 2; }
-
-work=$root/build/nsis
-rm -rf "$work"
-mkdir -p "$work"
-
-# Code page 1252, and a UTF-8 locale so that Wine passes non-ASCII arguments.
-bash tests/codepage/make-locales.sh "$work/locales" de_DE.UTF-8
-export LOCPATH=$work/locales LC_ALL=de_DE.UTF-8
-export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
-
 source scripts/installer-test-lib.sh
+installer_test_setup nsis "$@"
+[ -f "$package/Include/AdvancedEntrySilent.nsh" ] || { echo "test-nsis.sh: no release package at $package" >&2; exit 2; }
 
 echo "--- building the installers from $package"
 for mode in ansi unicode; do
