@@ -59,8 +59,8 @@
 ; - stdcall, UTF-16: the exports are __stdcall and take and fill Inno 6's
 ;   String (UTF-16). A buffer for an answer is a String given its length
 ;   with SetLength first, passed with its length in characters.
-; - 32-bit only: a 64-bit Setup (SetupArchitecture=x64 or arm64, Inno Setup
-;   6.5 and later) cannot load a 32-bit DLL, and this file refuses to
+; - 32-bit only: a 64-bit Setup (SetupArchitecture=x64, in Inno Setup
+;   versions after 6.4) cannot load a 32-bit DLL, and this file refuses to
 ;   compile for one. A 32-bit Setup in 64-bit install mode
 ;   (ArchitecturesInstallIn64BitMode) is a 32-bit process and works: the
 ;   DLL's registry value lands in the 32-bit view, where 32-bit and 64-bit
