@@ -77,6 +77,20 @@ data_folder_value() {
   tr -d '\r' <"$out" | sed -n 's/^ *DataFolder *REG_SZ *//p'
 }
 
+# check_data_folder_stored: DataFolder holds the common documents folder in
+# the 32-bit registry view and, in a 64-bit prefix, is not in the 64-bit one.
+check_data_folder_stored() {
+  local stored
+  stored=$(data_folder_value 32)
+  [ "$stored" = 'C:\users\Public\Documents' ] || fail "DataFolder in the 32-bit view: ${stored:-missing}"
+  if [ "$WINEARCH" = win64 ]; then
+    [ -z "$(data_folder_value 64)" ] || fail "DataFolder is in the 64-bit view as well"
+    echo "DataFolder: $stored (32-bit view only)"
+  else
+    echo "DataFolder: $stored"
+  fi
+}
+
 # same_bytes FILE EXPECTED WHAT
 same_bytes() {
   if [ -f "$1" ] && cmp -s "$1" <(printf '%s' "$2"); then

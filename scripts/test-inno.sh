@@ -164,15 +164,7 @@ example() {
   else
     [ ! -e "$folder/index.dat" ] || fail "index.dat was written"
   fi
-  local stored
-  stored=$(reg_value 32 DataFolder)
-  [ "$stored" = 'C:\users\Public\Documents' ] || fail "DataFolder in the 32-bit view: ${stored:-missing}"
-  if [ "$WINEARCH" = win64 ]; then
-    [ -z "$(reg_value 64 DataFolder)" ] || fail "DataFolder is in the 64-bit view as well"
-    echo "DataFolder: $stored (32-bit view only)"
-  else
-    echo "DataFolder: $stored"
-  fi
+  check_data_folder_stored
   [ "$(temp_files)" = "$before" ] && echo "%TEMP%: as before the install" || { fail "Setup left files in %TEMP%:"; diff <(echo "$before") <(temp_files) || true; }
 
   # What an interrupted write leaves; the uninstaller removes it too.
@@ -189,7 +181,7 @@ example() {
   if [ "${keep:-0}" = 1 ]; then removal=data-folder-kept; fi
   has_logged "$uninstall_log" "AdvancedEntrySilent: RemoveConfiguration: $removal" || fail "the uninstall log does not show RemoveConfiguration: $removal"
   [ ! -e "$folder/index.dat" ] && [ ! -e "$folder/index.dat.4242-1.tmp" ] || fail "index.dat or the stale temporary file stays"
-  [ -z "$(reg_value 32 DataFolder)" ] || fail "DataFolder stays"
+  [ -z "$(data_folder_value 32)" ] || fail "DataFolder stays"
   if [ "${keep:-0}" = 1 ]; then
     [ "$(cat "$folder/notes.txt" 2>/dev/null)" = mine ] && echo "uninstalled: the user's file and its folder stay" || fail "the user's file is gone"
     [ "$(reg_value 32 Other)" = kept ] && echo "uninstalled: the key's other value stays" || fail "the key's other value is gone"

@@ -64,15 +64,7 @@ example() {
   has_line "$log" "Configure: written" || fail "the install log does not show Configure: written"
   has_line "$log" 'data folder: C:\users\Public\Documents\Course Reader' || fail "the install log does not show the data folder"
   same_bytes "$folder/index.dat" "$expected_index" "index.dat"
-  local stored
-  stored=$(data_folder_value 32)
-  [ "$stored" = 'C:\users\Public\Documents' ] || fail "DataFolder in the 32-bit view: ${stored:-missing}"
-  if [ "$WINEARCH" = win64 ]; then
-    [ -z "$(data_folder_value 64)" ] || fail "DataFolder is in the 64-bit view as well"
-    echo "DataFolder: $stored (32-bit view only)"
-  else
-    echo "DataFolder: $stored"
-  fi
+  check_data_folder_stored
 
   # What an interrupted write leaves; the uninstaller removes it too.
   printf 'x' >"$folder/index.dat.4242-1.tmp"
