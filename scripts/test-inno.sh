@@ -17,7 +17,7 @@
 # - a 64-bit Setup (SetupArchitecture=x64) refused by the include file;
 # - a probe Setup (tests/inno/Probe.iss) in the 32-bit prefix: the outcome
 #   words of a table of inputs, the same as the product DLL's through the
-#   installer stand-in; a link planted at the data folder refused by the
+#   installer stand-in and the NSIS plug-in's (Unicode) through its probe; a link planted at the data folder refused by the
 #   write and by the removal, nothing made or written through it; a Cyrillic
 #   application name; 1,200 calls in one Setup process.
 #   scripts/test-inno.sh [PACKAGE]
@@ -211,8 +211,10 @@ printf '\xef\xbb\xbf' >"$rows"
 expected=()
 compared=()
 # row WORD COMPARE NAME TAIL [CALLS [REMOVE_WORD]]: a row of the probe, the
-# word its Configure must give, and whether the product DLL (through the
-# installer stand-in, in the ANSI code page) is asked the same.
+# word its Configure must give, and who else is asked the same: COMPARE
+# "all" the product DLL (through the installer stand-in, in the ANSI code
+# page) and the NSIS plug-in, "nsis" the NSIS plug-in only (UTF-16 input the
+# ANSI stand-in cannot pass), "no" nobody.
 row() {
   local word=$1 compare=$2 name=$3 tail=$4 calls=${5:-1} removal=${6:--}
   local remove=False
@@ -226,18 +228,18 @@ mkdir -p "$work/elsewhere"
 printf 'theirs' >"$work/elsewhere/index.dat"
 ln -s "$work/elsewhere" "$documents/Linked"
 mkdir -p "$documents/Folder Named/index.dat"
-row written yes 'Table Row' 'path=D:\Course*Material'
-row written yes 'Table Row' '"path=D:\Course Material"'
-row no-path-option yes 'Table Row' ''
-row path-cleared yes 'Table Row' 'path=D:\x path='
-row path-option-refused yes 'Table Row' 'PATH=D:\x'
-row app-name-refused yes '..\Escape' 'path=D:\x'
-row app-name-refused yes 'CON' 'path=D:\x'
-row data-folder-linked yes Linked 'path=D:\x' 1 data-folder-linked
-row file-path-too-long yes "$long_name" 'path=D:\x'
-row file-is-folder yes 'Folder Named' 'path=D:\x'
-row written no 'Курс' 'path=D:\Material'
-row path-not-text no 'Cyrillic Path' 'path=D:\Курс'
+row written all 'Table Row' 'path=D:\Course*Material'
+row written all 'Table Row' '"path=D:\Course Material"'
+row no-path-option all 'Table Row' ''
+row path-cleared all 'Table Row' 'path=D:\x path='
+row path-option-refused all 'Table Row' 'PATH=D:\x'
+row app-name-refused all '..\Escape' 'path=D:\x'
+row app-name-refused all 'CON' 'path=D:\x'
+row data-folder-linked all Linked 'path=D:\x' 1 data-folder-linked
+row file-path-too-long all "$long_name" 'path=D:\x'
+row file-is-folder all 'Folder Named' 'path=D:\x'
+row written nsis 'Курс' 'path=D:\Material'
+row path-not-text nsis 'Cyrillic Path' 'path=D:\Курс'
 row written no 'Many Calls' 'path=D:\Many*Calls' 1200 removed
 compile "$probe_dir/compile.log" "$root/tests/inno/Probe.iss" "/DOutputDir=$(windows_path "$probe_dir")" \
   "/DProbeRows=$(windows_path "$rows")" "/DAdvancedEntrySilentDll=$(windows_path "$inno/AdvancedEntrySilentInno.dll")" \
@@ -246,16 +248,41 @@ compile "$probe_dir/compile.log" "$root/tests/inno/Probe.iss" "/DOutputDir=$(win
 
 # The product DLL's word for each row that it can take: the same input
 # through the installer stand-in, which makes the folder it is handed.
+# And the NSIS plug-in's (Unicode, UTF-16 as here): the NSIS probe of
+# tests/nsis, built for the row's name, run with the row's arguments (a
+# tail quoted as a whole is one argument, which Wine quotes again).
 host_words=()
+nsis_words=()
 for i in "${!compared[@]}"; do
   IFS=$'\t' read -r compare name tail <<<"${compared[$i]}"
   host_words+=("")
-  [ "$compare" = yes ] || continue
-  run_wine "$probe_dir/host-$i.log" "$package/Bin/installer-host.exe" --create-folder \
-    --var "<InstallerCommandLine>=\"C:\setup.exe\" $tail" --var "<AppNameForDLL>=$name" AdvancedEntry
-  host_words[$i]=$(tr -d '\r' <"$probe_dir/host-$i.log" | sed -n 's/^outcome: \[[^:]*: AdvancedEntry: \([a-z-]*\).*/\1/p' | head -1)
+  nsis_words+=("")
+  [ "$compare" != no ] || continue
+  if [ "$compare" = all ]; then
+    run_wine "$probe_dir/host-$i.log" "$package/Bin/installer-host.exe" --create-folder \
+      --var "<InstallerCommandLine>=\"C:\setup.exe\" $tail" --var "<AppNameForDLL>=$name" AdvancedEntry
+    host_words[$i]=$(tr -d '\r' <"$probe_dir/host-$i.log" | sed -n 's/^outcome: \[[^:]*: AdvancedEntry: \([a-z-]*\).*/\1/p' | head -1)
+  fi
+  nsis=$probe_dir/nsis-$i
+  mkdir -p "$nsis"
+  printf '\xef\xbb\xbf!define APP_NAME "%s"\n' "$name" >"$nsis/name.nsh"
+  makensis -V2 -WX -DUNICODE_INSTALLER -X"!addincludedir $package/Include" -DAPP_FILE="$nsis/name.nsh" \
+    -DOUTFILE="$nsis/probe.exe" tests/nsis/Probe.nsi
+  if [[ $tail == \"*\" ]]; then
+    arguments=("${tail:1:${#tail}-2}")
+  else
+    set -f
+    # shellcheck disable=SC2206 # split at blanks, nothing else
+    arguments=($tail)
+    set +f
+  fi
+  run_wine "$nsis/run.log" "$nsis/probe.exe" /S "${arguments[@]}"
+  if [ -f "$nsis/probe.txt" ]; then
+    nsis_words[$i]=$(iconv -f UTF-16LE -t UTF-8 "$nsis/probe.txt" | tr -d '\r' | head -1)
+  fi
 done
-rm -rf "$documents/Table Row" "$documents/Many Calls"
+# What the others made goes, so that what follows is the probe's own.
+rm -rf "$documents/Table Row" "$documents/Курс" "$documents/Cyrillic Path"
 
 before=$(temp_files)
 probe_started=$SECONDS
@@ -272,11 +299,14 @@ for i in "${!expected[@]}"; do
   IFS=$'\t' read -r got folder removed <<<"${results[$i]:-}"
   if [ "$name" = 'Курс' ]; then cyrillic_folder=$folder; fi
   label="row $((i + 1)) (\"${name:0:24}\", $tail)"
-  echo "$label: ${got:-nothing}${host_words[$i]:+, the product DLL: ${host_words[$i]}}, removal: ${removed:--}"
+  echo "$label: ${got:-nothing}${host_words[$i]:+, the product DLL: ${host_words[$i]}}${nsis_words[$i]:+, NSIS: ${nsis_words[$i]}}, removal: ${removed:--}"
   [ "$got" = "$word" ] || fail "$label: expected $word"
   [ "${removed:--}" = "$removal" ] || fail "$label: the removal gave ${removed:-nothing}, expected $removal"
-  if [ "$compare" = yes ] && [ "${host_words[$i]}" != "$got" ]; then
+  if [ "$compare" = all ] && [ "${host_words[$i]}" != "$got" ]; then
     fail "$label: the product DLL says ${host_words[$i]:-nothing}"
+  fi
+  if [ "$compare" != no ] && [ "${nsis_words[$i]}" != "$got" ]; then
+    fail "$label: the NSIS plug-in says ${nsis_words[$i]:-nothing}"
   fi
 done
 [ "$(ls -A "$work/elsewhere")" = index.dat ] && [ "$(cat "$work/elsewhere/index.dat")" = theirs ] \
