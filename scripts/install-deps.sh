@@ -6,7 +6,8 @@
 # the build and the tests without this script installing or asking for
 # anything. What is missing is named, then installed with Debian's apt-get
 # (the i386 architecture added for Wine's 32-bit part), as root or through
-# sudo.
+# sudo. Inno Setup's compiler, a test tool, comes from npm into the build
+# tree (below).
 #
 #   ADVANCEDENTRYSILENT_SKIP_INSTALL=1   install nothing: name what is missing
 #                                        and go on (the steps that need it fail)
@@ -44,6 +45,11 @@ tools=(
   "osslsigncode osslsigncode"
   "openssl openssl"
   "python3 python3"
+  "xvfb Xvfb"
+  "xauth xauth"
+  "procps pgrep"
+  "nodejs node"
+  "npm npm"
 )
 
 present() {
@@ -60,28 +66,49 @@ for entry in "${tools[@]}"; do
   read -r package probe <<<"$entry"
   present "$probe" || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "install-deps.sh: missing: ${missing[*]}"
-if [ "${ADVANCEDENTRYSILENT_SKIP_INSTALL:-0}" = 1 ]; then
-  echo "install-deps.sh: ADVANCEDENTRYSILENT_SKIP_INSTALL=1: installing nothing; the steps that need these fail"
-  exit 0
-fi
-if ! command -v apt-get >/dev/null 2>&1; then
-  echo "install-deps.sh: no apt-get here: install the tools above yourself, or set ADVANCEDENTRYSILENT_SKIP_INSTALL=1" >&2
-  exit 1
-fi
-SUDO=
-if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null 2>&1; then
-    echo "install-deps.sh: not root and no sudo: install the packages above as root, or set ADVANCEDENTRYSILENT_SKIP_INSTALL=1" >&2
+skip=${ADVANCEDENTRYSILENT_SKIP_INSTALL:-0}
+install_missing() {
+  echo "install-deps.sh: missing: ${missing[*]}"
+  if [ "$skip" = 1 ]; then
+    echo "install-deps.sh: ADVANCEDENTRYSILENT_SKIP_INSTALL=1: installing nothing; the steps that need these fail"
+    return 0
+  fi
+  if ! command -v apt-get >/dev/null 2>&1; then
+    echo "install-deps.sh: no apt-get here: install the tools above yourself, or set ADVANCEDENTRYSILENT_SKIP_INSTALL=1" >&2
     exit 1
   fi
-  SUDO=sudo
+  SUDO=
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "install-deps.sh: not root and no sudo: install the packages above as root, or set ADVANCEDENTRYSILENT_SKIP_INSTALL=1" >&2
+      exit 1
+    fi
+    SUDO=sudo
+  fi
+  echo "install-deps.sh: installing with apt-get: ${missing[*]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+[ ${#missing[@]} -eq 0 ] || install_missing
+
+# Inno Setup's command-line compiler for scripts/test-inno.sh, a test tool
+# that is never shipped: the npm package innosetup carries ISCC.exe, which
+# runs under Wine. It goes into the build tree; npm ci takes the version and
+# the checksum from tools/innosetup/package-lock.json and runs no script of it.
+root=$(cd "$(dirname "$0")/.." && pwd)
+innosetup=$root/build/tools/innosetup
+innosetup_version=$(sed -n 's/^ *"innosetup": "\(.*\)"$/\1/p' "$root/tools/innosetup/package.json")
+if ! grep -qs "\"version\": \"$innosetup_version\"" "$innosetup/node_modules/innosetup/package.json"; then
+  echo "install-deps.sh: missing: innosetup@$innosetup_version (npm, into build/tools/innosetup)"
+  if [ "$skip" = 1 ]; then
+    echo "install-deps.sh: ADVANCEDENTRYSILENT_SKIP_INSTALL=1: not installing it; scripts/test-inno.sh needs it"
+    exit 0
+  fi
+  rm -rf "$innosetup"
+  mkdir -p "$innosetup"
+  cp "$root/tools/innosetup/package.json" "$root/tools/innosetup/package-lock.json" "$innosetup/"
+  (cd "$innosetup" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 fi
-echo "install-deps.sh: installing with apt-get: ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
-fi
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -10,6 +10,8 @@
 #     Include/                 AdvancedEntrySilent.nsh
 #     Examples/                the NSIS examples (examples/nsis/*.nsi)
 #     Docs/                    NSIS.md
+#     Inno/                    AdvancedEntrySilentInno.dll, AdvancedEntrySilent.iss, INNO.md,
+#                              Examples/ (examples/inno/*.iss): the Inno Setup companion
 #     Reader/include/  Reader/lib/x86/  Reader/lib/x64/   the reader library for applications
 #     Reader/cmake/  Reader/examples/reader/              its package configuration, its example
 #     README.md  LICENSE  CHANGELOG.md
@@ -90,7 +92,8 @@ fi
 
 echo "=== building in $work"
 cmake --build "$work/build" -j 6 \
-  --target AdvancedEntrySilent installer-host AdvancedEntrySilentNsisAnsi AdvancedEntrySilentNsisUnicode >/dev/null
+  --target AdvancedEntrySilent installer-host AdvancedEntrySilentNsisAnsi AdvancedEntrySilentNsisUnicode \
+  AdvancedEntrySilentInno >/dev/null
 name=AdvancedEntrySilent-$version-win32
 
 package=$work/package/$name
@@ -109,10 +112,13 @@ put Plugins/x86-unicode "$bin/nsis/x86-unicode/AdvancedEntrySilentNsis.dll"
 put Include "$work/src/src/NsisPlugin/AdvancedEntrySilent.nsh"
 put Examples "$work/src/examples/nsis/"*.nsi
 put Docs "$work/src/docs/NSIS.md"
-# The product DLL, the stand-in, the plug-in's two builds and the reader's:
-# what is signed and checked.
+put Inno "$bin/inno/AdvancedEntrySilentInno.dll" "$work/src/src/InnoSetup/AdvancedEntrySilent.iss" "$work/src/docs/INNO.md"
+put Inno/Examples "$work/src/examples/inno/"*.iss
+# The product DLL, the stand-in, the NSIS plug-in's two builds, the Inno
+# Setup companion and the reader's: what is signed and checked.
 binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
           Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll
+          Inno/AdvancedEntrySilentInno.dll
           Reader/lib/x86/AdvancedEntrySilentReader.dll Reader/lib/x64/AdvancedEntrySilentReader.dll)
 
 # The reader for applications: Reader\include, and the DLL with its import
@@ -150,7 +156,8 @@ fi
 
 echo "=== checking the DLLs it packs"
 bash scripts/check-dll.sh "$package/Bin/AdvancedEntrySilent.dll"
-for file in Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll; do
+for file in Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll \
+            Inno/AdvancedEntrySilentInno.dll; do
   echo "--- $file"
   DLL_EXPORTS=$'1 Configure\n2 RegisterDataFolder\n3 RemoveConfiguration\n4 UnregisterDataFolder' bash scripts/check-dll.sh "$package/$file"
 done

@@ -25,92 +25,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-if [ $# -ge 1 ]; then
-  package=$(realpath "$1")
-else
-  package=$(realpath build/release/package/AdvancedEntrySilent-*-win32)
-fi
+source scripts/installer-test-lib.sh
+installer_test_setup nsis "$@"
 [ -f "$package/Include/AdvancedEntrySilent.nsh" ] || { echo "test-nsis.sh: no release package at $package" >&2; exit 2; }
-
-work=$root/build/nsis
-rm -rf "$work"
-mkdir -p "$work"
-
-# Code page 1252, and a UTF-8 locale so that Wine passes non-ASCII arguments.
-bash tests/codepage/make-locales.sh "$work/locales" de_DE.UTF-8
-export LOCPATH=$work/locales LC_ALL=de_DE.UTF-8
-export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
-
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
-
-# Every prefix whose server was started, for the cleanup.
-prefixes=()
-stop_all() {
-  local prefix
-  for prefix in "${prefixes[@]}"; do
-    WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1 || true
-  done
-}
-trap stop_all EXIT
-
-# start_prefix DIR win32|win64: a fresh prefix with its server running.
-# Ends the script when wineserver or wineboot fails: nothing after it would
-# mean anything.
-start_prefix() {
-  export WINEPREFIX=$1 WINEARCH=$2
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  prefixes+=("$WINEPREFIX")
-  local rc=0
-  wineserver -p </dev/null >/dev/null 2>&1 || rc=$?
-  if [ "$rc" -ne 0 ]; then echo "FAILED: wineserver -p for $WINEPREFIX exited with $rc"; exit 1; fi
-  wineboot </dev/null >"$WINEPREFIX.wineboot.log" 2>&1 || rc=$?
-  if [ "$rc" -ne 0 ]; then echo "FAILED: wineboot for $WINEPREFIX exited with $rc"; cat "$WINEPREFIX.wineboot.log"; exit 1; fi
-  if [ "$WINEARCH" = win64 ] && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
-    echo "FAILED: $WINEPREFIX is no 64-bit prefix"; exit 1
-  fi
-  documents=$WINEPREFIX/drive_c/users/Public/Documents
-  mkdir -p "$documents"
-}
-
-# run_wine LOG PROGRAM ARGUMENT...: runs it, its output to LOG; sets rc.
-run_wine() {
-  local log=$1
-  shift
-  rc=0
-  timeout 120 wine "$@" </dev/null >"$log" 2>&1 || rc=$?
-}
-
-# The files in the prefix's temporary folders (the user's %TEMP% and Windows').
-temp_files() {
-  find "$WINEPREFIX/drive_c/windows/temp" "$WINEPREFIX/drive_c/users" -mindepth 1 \
-    \( -path "$WINEPREFIX/drive_c/users/*/Temp/*" -o -path "$WINEPREFIX/drive_c/users/*/AppData/Local/Temp/*" \
-       -o -path "$WINEPREFIX/drive_c/windows/temp/*" \) -print 2>/dev/null | sort
-}
-
-# data_folder_value 32|64: DataFolder under HKLM\SOFTWARE\Varnholt\Quenby in
-# that registry view, or "" when there is none.
-data_folder_value() {
-  local out=$work/reg-query.txt
-  wine reg query 'HKLM\SOFTWARE\Varnholt\Quenby' /v DataFolder "/reg:$1" </dev/null >"$out" 2>/dev/null || true
-  tr -d '\r' <"$out" | sed -n 's/^ *DataFolder *REG_SZ *//p'
-}
-
-# same_bytes FILE EXPECTED WHAT
-same_bytes() {
-  if [ -f "$1" ] && cmp -s "$1" <(printf '%s' "$2"); then
-    echo "$3: the expected $(stat -c %s "$1") bytes"
-  else
-    fail "$3: missing or other bytes ($1)"
-    if [ -f "$1" ]; then od -c "$1"; fi
-  fi
-}
-
-# has_line FILE LINE: FILE (CR LF lines) holds LINE.
-has_line() {
-  [ -f "$1" ] && tr -d '\r' <"$1" | grep -qxF -- "$2"
-}
 
 echo "--- building the installers from $package"
 for mode in ansi unicode; do
@@ -150,15 +67,7 @@ example() {
   has_line "$log" "Configure: written" || fail "the install log does not show Configure: written"
   has_line "$log" 'data folder: C:\users\Public\Documents\Course Reader' || fail "the install log does not show the data folder"
   same_bytes "$folder/index.dat" "$expected_index" "index.dat"
-  local stored
-  stored=$(data_folder_value 32)
-  [ "$stored" = 'C:\users\Public\Documents' ] || fail "DataFolder in the 32-bit view: ${stored:-missing}"
-  if [ "$WINEARCH" = win64 ]; then
-    [ -z "$(data_folder_value 64)" ] || fail "DataFolder is in the 64-bit view as well"
-    echo "DataFolder: $stored (32-bit view only)"
-  else
-    echo "DataFolder: $stored"
-  fi
+  check_data_folder_stored
 
   # What an interrupted write leaves; the uninstaller removes it too.
   printf 'x' >"$folder/index.dat.4242-1.tmp"

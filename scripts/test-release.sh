@@ -3,7 +3,8 @@
 # - reproducible: a release built in build/release (zip in dist/) and one built
 #   later in a temporary folder must give the same bytes for the DLLs, the EXE
 #   and the zip; the unsigned files carry no signature;
-# - layout: the zip holds exactly the files of NSIS's layout listed below;
+# - layout: the zip holds exactly the files of NSIS's layout listed below,
+#   and the Inno Setup folder Inno/;
 # - signing hook: a release signed with a throwaway self-signed certificate
 #   (made here by openssl) must carry an Authenticode signature whose digest
 #   matches the file (osslsigncode verify; the untrusted chain is expected), and
@@ -60,21 +61,24 @@ sleep 1  # another second: a time stamp in any file would now differ
 bash scripts/release.sh --snapshot --build-dir "$temp/second" --dist-dir "$temp/second-dist" >/dev/null
 second=$temp/second/package/$name
 
-# The product DLL, the stand-in, the NSIS plug-in's two builds and the reader's.
+# The product DLL, the stand-in, the NSIS plug-in's two builds, the Inno
+# Setup companion and the reader's.
 binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
           Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll
+          Inno/AdvancedEntrySilentInno.dll
           Reader/lib/x86/AdvancedEntrySilentReader.dll Reader/lib/x64/AdvancedEntrySilentReader.dll)
 
 echo "=== layout"
 expected_files=$(printf '%s\n' CHANGELOG.md LICENSE README.md SHA256SUMS "${binaries[@]}" \
-  Include/AdvancedEntrySilent.nsh Docs/NSIS.md \
+  Include/AdvancedEntrySilent.nsh Docs/NSIS.md Inno/AdvancedEntrySilent.iss Inno/INNO.md \
   Reader/include/AdvancedEntrySilentReader.h Reader/include/AdvancedEntrySilentReader.hpp \
   Reader/lib/x86/libAdvancedEntrySilentReader.dll.a Reader/lib/x64/libAdvancedEntrySilentReader.dll.a \
   Reader/lib/x86/AdvancedEntrySilentReader.lib Reader/lib/x64/AdvancedEntrySilentReader.lib \
   Reader/lib/x86/AdvancedEntrySilentReader.def Reader/lib/x64/AdvancedEntrySilentReader.def \
   Reader/cmake/AdvancedEntrySilentConfig.cmake Reader/cmake/AdvancedEntrySilentConfigVersion.cmake \
   Reader/examples/reader/main.cpp Reader/examples/reader/CMakeLists.txt \
-  $(cd examples/nsis && ls *.nsi | sed 's|^|Examples/|') | sort)
+  $(cd examples/nsis && ls *.nsi | sed 's|^|Examples/|') \
+  $(cd examples/inno && ls *.iss | sed 's|^|Inno/Examples/|') | sort)
 zipped_files=$(python3 -c 'import sys, zipfile; print("\n".join(n.split("/", 1)[1] for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/")))' "$zip" | sort)
 if [ "$zipped_files" = "$expected_files" ]; then
   echo "the zip holds: $(tr '\n' ' ' <<<"$zipped_files")"

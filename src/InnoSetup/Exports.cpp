@@ -1,0 +1,103 @@
+// The Inno Setup companion's exports, for Pascal Script's
+// `external 'Name@files:AdvancedEntrySilentInno.dll stdcall'`. Each takes
+// UTF-16 strings (Inno Setup 6 is Unicode only), runs the core, copies the
+// outcome word (and the data folder) into buffers the script owns, tells
+// the outcome in one line of debug output and lets no exception cross into
+// Setup. Each returns the length of the outcome word it copied, or 0 when
+// the outcome buffer is too small for the word.
+#include "CallerBuffer.h"
+#include "Configuration.h"
+#include "DataFolderRegistration.h"
+#include "Outcome.h"
+#include "Report.h"
+#include "WideText.h"
+
+#include <windows.h>
+
+namespace {
+
+using AdvancedEntrySilent::Outcome;
+using AdvancedEntrySilent::Verdict;
+using AdvancedEntrySilent::WideText;
+
+constexpr const char* kProduct = "AdvancedEntrySilentInno";
+
+Verdict Say(Outcome outcome)
+{
+    Verdict verdict;
+    verdict.Outcome = outcome;
+    return verdict;
+}
+
+Verdict RunConfigure(const wchar_t* appName, const wchar_t* commandLine, AdvancedEntrySilent::HandedFolder& folder)
+{
+    if (!commandLine)
+        return Say(Outcome::CommandLineNull);
+    if (!appName)
+        return Say(Outcome::AppNameNull);
+    return AdvancedEntrySilent::Configure(AdvancedEntrySilent::AppNameFromWide(WideText(appName)),
+                                          AdvancedEntrySilent::PathOptionFromWide(WideText(commandLine)), folder);
+}
+
+Verdict RunRemove(const wchar_t* appName)
+{
+    if (!appName)
+        return Say(Outcome::AppNameNull);
+    return AdvancedEntrySilent::RemoveConfiguration(AdvancedEntrySilent::AppNameFromWide(WideText(appName)));
+}
+
+// The word into the caller's buffer, then the one line of debug output.
+int Finish(const char* function, const Verdict& verdict, wchar_t* outcome, int outcomeCapacity) noexcept
+{
+    const int copied =
+        InnoSetup::CopyAsciiToCaller(AdvancedEntrySilent::OutcomeWord(verdict.Outcome), outcome, outcomeCapacity);
+    AdvancedEntrySilent::Report(kProduct, function, verdict);
+    return copied;
+}
+
+}  // namespace
+
+// Configure(AppName, CommandLine, Outcome, OutcomeCapacity, Folder,
+// FolderCapacity): makes the data folder "<common documents>\AppName" and,
+// when CommandLine has a path= option, writes index.dat there. Folder gets
+// the data folder, or "" when none was decided or it does not fit.
+extern "C" int __stdcall Configure(const wchar_t* appName, const wchar_t* commandLine, wchar_t* outcome,
+                                   int outcomeCapacity, wchar_t* folder, int folderCapacity)
+{
+    Verdict verdict = Say(Outcome::OutOfMemory);
+    AdvancedEntrySilent::HandedFolder handed;
+    try {
+        verdict = RunConfigure(appName, commandLine, handed);
+    } catch (...) {
+        verdict = Say(Outcome::OutOfMemory);
+        handed.Wide.clear();
+    }
+    InnoSetup::CopyToCaller(handed.Wide.data(), handed.Wide.size(), folder, folderCapacity);
+    return Finish("Configure", verdict, outcome, outcomeCapacity);
+}
+
+// RegisterDataFolder(Owner, Outcome, OutcomeCapacity): stores the common
+// documents folder as DataFolder under HKLM\SOFTWARE\Varnholt\Quenby.
+extern "C" int __stdcall RegisterDataFolder(HWND owner, wchar_t* outcome, int outcomeCapacity)
+{
+    Verdict verdict = Say(Outcome::OutOfMemory);
+    try {
+        verdict = AdvancedEntrySilent::RegisterDataFolder(owner);
+    } catch (...) {
+        verdict = Say(Outcome::OutOfMemory);
+    }
+    return Finish("RegisterDataFolder", verdict, outcome, outcomeCapacity);
+}
+
+// RemoveConfiguration(AppName, Outcome, OutcomeCapacity): the uninstall
+// step; removes what Configure made for AppName.
+extern "C" int __stdcall RemoveConfiguration(const wchar_t* appName, wchar_t* outcome, int outcomeCapacity)
+{
+    Verdict verdict = Say(Outcome::OutOfMemory);
+    try {
+        verdict = RunRemove(appName);
+    } catch (...) {
+        verdict = Say(Outcome::OutOfMemory);
+    }
+    return Finish("RemoveConfiguration", verdict, outcome, outcomeCapacity);
+}
