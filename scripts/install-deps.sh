@@ -39,6 +39,8 @@ tools=(
   "osslsigncode osslsigncode"
   "openssl openssl"
   "python3 python3"
+  "msitools msibuild"
+  "wixl wixl"
 )
 
 present() {
