@@ -1,0 +1,354 @@
+#include "ConfigurationBackup.h"
+
+#include "DataFolder.h"
+#include "FileReplacement.h"
+#include "FolderPath.h"
+#include "FolderRelative.h"
+#include "ScopedHandle.h"
+
+#include <windows.h>
+#include <winternl.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace AdvancedEntrySilent {
+namespace {
+
+constexpr const wchar_t* kIndexName = L"index.dat";
+constexpr const wchar_t* kBackupName = L"index.dat.rollback.tmp";
+constexpr const char* kHeader = "AdvancedEntrySilent rollback 1\r\n";
+constexpr const char* kLevelsKey = "levels-made\t";
+constexpr const char* kIndexKey = "index\t";
+constexpr std::size_t kLargestIndex = 1u << 20;
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+Verdict Say(Outcome outcome, std::string detail = std::string())
+{
+    Verdict verdict;
+    verdict.Outcome = outcome;
+    verdict.Detail = std::move(detail);
+    return verdict;
+}
+
+// What stood in the data folder's place before Configure.
+struct Earlier {
+    std::size_t LevelsMade = 0;  // the last levels of the name, made by Configure
+    bool HadIndex = false;
+    std::string IndexBytes;
+};
+
+std::vector<WideText> LevelsOf(const WideText& appName)
+{
+    std::vector<WideText> levels;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t cut = appName.find(L'\\', start);
+        levels.push_back(appName.substr(start, cut == WideText::npos ? WideText::npos : cut - start));
+        if (cut == WideText::npos)
+            return levels;
+        start = cut + 1;
+    }
+}
+
+WideText FirstLevels(const std::vector<WideText>& levels, std::size_t count)
+{
+    WideText joined;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            joined += L'\\';
+        joined += levels[i];
+    }
+    return joined;
+}
+
+Outcome FailureOf(DWORD error)
+{
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+        return Outcome::FileHeld;
+    if (error == ERROR_ACCESS_DENIED)
+        return Outcome::FileReadOnly;
+    return Outcome::WriteFailed;
+}
+
+enum class Read { Done, Missing, Failed };
+
+// Reads the file `name` of the held `folder` whole, up to `largest` bytes
+// (more: Failed). A folder of that name counts as Missing.
+Read ReadInFolder(HANDLE folder, const WideText& name, std::size_t largest, std::string& bytes, DWORD& error)
+{
+    HANDLE opened = nullptr;
+    error = OpenInFolder(folder, name, FILE_GENERIC_READ, 0, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, opened);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return Read::Missing;
+    if (error != ERROR_SUCCESS)
+        return Read::Failed;
+    const ScopedHandle file(opened);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(file.Get(), &information)) {
+        error = GetLastError();
+        return Read::Failed;
+    }
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return Read::Missing;
+    if (information.nFileSizeHigh != 0 || information.nFileSizeLow > largest) {
+        error = ERROR_FILE_TOO_LARGE;
+        return Read::Failed;
+    }
+    bytes.resize(information.nFileSizeLow);
+    DWORD done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), &bytes[done], static_cast<DWORD>(bytes.size()) - done, &got, nullptr)) {
+            error = GetLastError();
+            return Read::Failed;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes.resize(done);
+    return Read::Done;
+}
+
+// Deletes the file (never a folder) `name` of the held `folder` through its
+// own handle. ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, or why not.
+DWORD DeleteFileInFolder(HANDLE folder, const WideText& name)
+{
+    HANDLE opened = nullptr;
+    const DWORD error = OpenInFolder(folder, name, DELETE, 0, kShareAll, FILE_OPEN,
+                                     FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
+    if (error == ERROR_PATH_NOT_FOUND)
+        return ERROR_FILE_NOT_FOUND;
+    if (error != ERROR_SUCCESS)
+        return error;
+    const ScopedHandle file(opened);
+    return DeleteByHandle(file.Get()) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+// Deletes the folder `name` of the held `parent` when it is empty and no
+// link. False when it stays.
+bool DeleteEmptyFolderIn(HANDLE parent, const WideText& name)
+{
+    HANDLE opened = nullptr;
+    if (OpenInFolder(parent, name, DELETE | FILE_READ_ATTRIBUTES, 0, kShareAll, FILE_OPEN,
+                     FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened) != ERROR_SUCCESS)
+        return false;
+    const ScopedHandle level(opened);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(level.Get(), &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return false;
+    return DeleteByHandle(level.Get());
+}
+
+// Removes the last `made` levels of the data folder, innermost first, each
+// only while empty; each is deleted inside the level above it, held open.
+void RemoveMadeLevels(const DataFolderPlan& plan, std::size_t made)
+{
+    const std::vector<WideText> levels = LevelsOf(plan.AppName);
+    for (std::size_t removed = 0; removed < made && removed < levels.size(); ++removed) {
+        const std::size_t count = levels.size() - removed;
+        ScopedHandle parent;
+        if (count == 1) {
+            // The common documents folder, opened by its path as the data
+            // folder's check opens it.
+            parent.Reset(CreateFileW(ExtendedPath(plan.Documents).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
+                                     kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+            if (!parent.Valid())
+                return;
+        } else {
+            Outcome failure = Outcome::DataFolderDenied;
+            if (!OpenPlainDataFolder(plan.Documents, FirstLevels(levels, count - 1), parent, failure))
+                return;
+        }
+        if (!DeleteEmptyFolderIn(parent.Get(), levels[count - 1]))
+            return;
+    }
+}
+
+std::string Record(const Earlier& earlier)
+{
+    std::string record = kHeader;
+    record += kLevelsKey + std::to_string(earlier.LevelsMade) + "\r\n";
+    record += kIndexKey;
+    record += earlier.HadIndex ? "kept\r\n" : "none\r\n";
+    if (earlier.HadIndex)
+        record += earlier.IndexBytes;
+    return record;
+}
+
+// Reads one "KEY<TAB>VALUE<CR><LF>" line at `at`, moving past it.
+bool ReadLine(const std::string& record, std::size_t& at, const char* key, std::string& value)
+{
+    const std::string prefix = key;
+    if (record.compare(at, prefix.size(), prefix) != 0)
+        return false;
+    const std::size_t end = record.find("\r\n", at);
+    if (end == std::string::npos)
+        return false;
+    value = record.substr(at + prefix.size(), end - at - prefix.size());
+    at = end + 2;
+    return true;
+}
+
+bool ParseRecord(const std::string& record, Earlier& earlier)
+{
+    const std::string header = kHeader;
+    if (record.compare(0, header.size(), header) != 0)
+        return false;
+    std::size_t at = header.size();
+    std::string levels;
+    std::string index;
+    if (!ReadLine(record, at, kLevelsKey, levels) || !ReadLine(record, at, kIndexKey, index))
+        return false;
+    if (levels.empty() || levels.size() > 3 || levels.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    earlier.LevelsMade = std::stoul(levels);
+    if (index == "kept") {
+        earlier.HadIndex = true;
+        earlier.IndexBytes = record.substr(at);
+    } else if (index == "none") {
+        earlier.HadIndex = false;
+        if (at != record.size())
+            return false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Notes what Configure is about to change. A verdict when the earlier
+// index.dat is there but cannot be kept while a path is to be written.
+std::optional<Verdict> NoteEarlier(const DataFolderPlan& plan, const PathOption& path, Earlier& earlier)
+{
+    const std::string shown = plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
+    const std::vector<WideText> levels = LevelsOf(plan.AppName);
+    for (std::size_t count = 1; count <= levels.size(); ++count) {
+        ScopedHandle held;
+        Outcome failure = Outcome::DataFolderDenied;
+        if (!OpenPlainDataFolder(plan.Documents, FirstLevels(levels, count), held, failure)) {
+            // Missing: Configure makes this level and those below it. Any
+            // other failure: Configure meets it as well and writes nothing.
+            if (failure == Outcome::DataFolderMissing)
+                earlier.LevelsMade = levels.size() - count + 1;
+            return std::nullopt;
+        }
+        if (count < levels.size())
+            continue;
+        DWORD error = ERROR_SUCCESS;
+        switch (ReadInFolder(held.Get(), kIndexName, kLargestIndex, earlier.IndexBytes, error)) {
+        case Read::Done: earlier.HadIndex = true; break;
+        case Read::Missing: break;
+        case Read::Failed:
+            if (path.Seen == PathOption::State::Set)
+                return Say(error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Outcome::FileHeld
+                                                                                              : Outcome::WriteFailed,
+                           shown);
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+// Puts the earlier index.dat back into the held data folder, or deletes the
+// one written. A verdict when that fails.
+std::optional<Verdict> PutBack(HANDLE folder, const Earlier& earlier, const std::string& shown)
+{
+    if (!earlier.HadIndex) {
+        const DWORD error = DeleteFileInFolder(folder, kIndexName);
+        if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
+            return Say(FailureOf(error), shown);
+        return std::nullopt;
+    }
+    std::string current;
+    DWORD error = ERROR_SUCCESS;
+    if (ReadInFolder(folder, kIndexName, kLargestIndex, current, error) == Read::Done &&
+        current == earlier.IndexBytes)
+        return std::nullopt;
+    Outcome failure = Outcome::WriteFailed;
+    if (!ReplaceFileWhole(folder, kIndexName, earlier.IndexBytes, failure))
+        return Say(failure, shown);
+    return std::nullopt;
+}
+
+std::string Shown(const DataFolderPlan& plan)
+{
+    return plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
+}
+
+}  // namespace
+
+Verdict ConfigureWithBackup(const AppNameText& appName, const PathOption& path, HandedFolder& folder)
+{
+    DataFolderPlan plan;
+    if (PlanDataFolder(appName, plan))
+        return Configure(appName, path, folder);  // refused before anything is made
+    Earlier earlier;
+    if (const std::optional<Verdict> refusal = NoteEarlier(plan, path, earlier))
+        return *refusal;
+    const Verdict verdict = Configure(appName, path, folder);
+
+    ScopedHandle held;
+    Outcome failure = Outcome::DataFolderDenied;
+    if (!OpenPlainDataFolder(plan.Documents, plan.AppName, held, failure))
+        return verdict;  // nothing was made or written there
+    if (ReplaceFileWhole(held.Get(), kBackupName, Record(earlier), failure))
+        return verdict;
+    // Without the kept state no rollback could undo the write: undo it now.
+    PutBack(held.Get(), earlier, Shown(plan));
+    held.Close();
+    RemoveMadeLevels(plan, earlier.LevelsMade);
+    return Say(failure, Shown(plan));
+}
+
+Verdict RestoreConfiguration(const AppNameText& appName)
+{
+    DataFolderPlan plan;
+    if (const std::optional<Verdict> stop = PlanDataFolder(appName, plan))
+        return *stop;
+    const std::string shown = Shown(plan);
+    Earlier earlier;
+    {
+        ScopedHandle held;
+        Outcome failure = Outcome::DataFolderDenied;
+        if (!OpenPlainDataFolder(plan.Documents, plan.AppName, held, failure))
+            return Say(failure == Outcome::DataFolderMissing ? Outcome::NoBackup : failure, shown);
+        std::string record;
+        DWORD error = ERROR_SUCCESS;
+        switch (ReadInFolder(held.Get(), kBackupName, kLargestIndex + 4096, record, error)) {
+        case Read::Missing: return Say(Outcome::NoBackup, shown);
+        case Read::Failed: return Say(FailureOf(error), shown);
+        case Read::Done: break;
+        }
+        if (!ParseRecord(record, earlier))
+            return Say(Outcome::NoBackup, shown);
+        if (const std::optional<Verdict> failed = PutBack(held.Get(), earlier, shown))
+            return *failed;
+        DeleteFileInFolder(held.Get(), kBackupName);
+    }
+    RemoveMadeLevels(plan, earlier.LevelsMade);
+    return Say(earlier.HadIndex ? Outcome::Restored : Outcome::Removed, shown);
+}
+
+Verdict DiscardConfigurationBackup(const AppNameText& appName)
+{
+    DataFolderPlan plan;
+    if (const std::optional<Verdict> stop = PlanDataFolder(appName, plan))
+        return *stop;
+    const std::string shown = Shown(plan);
+    ScopedHandle held;
+    Outcome failure = Outcome::DataFolderDenied;
+    if (!OpenPlainDataFolder(plan.Documents, plan.AppName, held, failure))
+        return Say(failure == Outcome::DataFolderMissing ? Outcome::NoBackup : failure, shown);
+    const DWORD error = DeleteFileInFolder(held.Get(), kBackupName);
+    if (error == ERROR_FILE_NOT_FOUND)
+        return Say(Outcome::NoBackup, shown);
+    if (error != ERROR_SUCCESS)
+        return Say(FailureOf(error), shown);
+    return Say(Outcome::Discarded, shown);
+}
+
+}  // namespace AdvancedEntrySilent
