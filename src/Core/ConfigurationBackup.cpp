@@ -206,7 +206,9 @@ bool ParseRecord(const std::string& record, Earlier& earlier)
         return false;
     if (levels.empty() || levels.size() > 3 || levels.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    earlier.LevelsMade = std::stoul(levels);
+    earlier.LevelsMade = 0;
+    for (const char digit : levels)
+        earlier.LevelsMade = earlier.LevelsMade * 10 + static_cast<std::size_t>(digit - '0');
     if (index == "kept") {
         earlier.HadIndex = true;
         earlier.IndexBytes = record.substr(at);
