@@ -15,6 +15,7 @@
 #   DLL_EXPORTS=...       other exports, "ORDINAL NAME" lines (another DLL of the project)
 #   OBJDUMP=...           the llvm-objdump to use (default llvm-objdump-14, else llvm-objdump)
 #   DLL_SSE2=none         for a DLL that does not link the string tools (the reader)
+#   DLL_MORE_IMPORTS=...  more Windows DLLs it may import, "|"-separated base names (msi)
 set -euo pipefail
 dll=${1:?usage: check-dll.sh DLL}
 readobj=${READOBJ:-$(command -v llvm-readobj-14 || command -v llvm-readobj || echo llvm-readobj-14)}
@@ -36,7 +37,7 @@ else
   failed=1
 fi
 
-allowed='^(KERNEL32|ADVAPI32|SHELL32|msvcrt)\.dll$'
+allowed="^(KERNEL32|ADVAPI32|SHELL32|msvcrt${DLL_MORE_IMPORTS:+|$DLL_MORE_IMPORTS})\.dll\$"
 imports=$(awk '
   /^(Import|DelayImport) \{/ {on = 1; next}
   on && /^  Name: / {print $2; on = 0}' <<<"$listing")

@@ -10,6 +10,9 @@
 #     Include/                 AdvancedEntrySilent.nsh
 #     Examples/                the NSIS examples (examples/nsis/*.nsi)
 #     Docs/                    NSIS.md
+#     MSI/                     AdvancedEntrySilentMsi.dll (Windows Installer custom actions),
+#                              AdvancedEntrySilent.wxs, AdvancedEntrySilent.wxi, wixl-fixups.sh, MSI.md,
+#                              Example/ (examples/msi)
 #     Reader/include/  Reader/lib/x86/  Reader/lib/x64/   the reader library for applications
 #     README.md  LICENSE  CHANGELOG.md
 #     SHA256SUMS               (every other file of the package)
@@ -89,7 +92,8 @@ fi
 
 echo "=== building in $work"
 cmake --build "$work/build" -j 6 \
-  --target AdvancedEntrySilent installer-host AdvancedEntrySilentNsisAnsi AdvancedEntrySilentNsisUnicode >/dev/null
+  --target AdvancedEntrySilent installer-host AdvancedEntrySilentNsisAnsi AdvancedEntrySilentNsisUnicode \
+  AdvancedEntrySilentMsi >/dev/null
 name=AdvancedEntrySilent-$version-win32
 
 package=$work/package/$name
@@ -108,10 +112,14 @@ put Plugins/x86-unicode "$bin/nsis/x86-unicode/AdvancedEntrySilentNsis.dll"
 put Include "$work/src/src/NsisPlugin/AdvancedEntrySilent.nsh"
 put Examples "$work/src/examples/nsis/"*.nsi
 put Docs "$work/src/docs/NSIS.md"
-# The product DLL, the stand-in, the plug-in's two builds and the reader's:
+put MSI "$bin/AdvancedEntrySilentMsi.dll" "$work/src/src/MsiAction/AdvancedEntrySilent.wxs" \
+  "$work/src/src/MsiAction/AdvancedEntrySilent.wxi" "$work/src/src/MsiAction/wixl-fixups.sh" "$work/src/docs/MSI.md"
+put MSI/Example "$work/src/examples/msi/"*
+# The product DLL, the stand-in, the plug-in's two builds, the MSI actions and the reader's:
 # what is signed and checked.
 binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
           Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll
+          MSI/AdvancedEntrySilentMsi.dll
           Reader/lib/x86/AdvancedEntrySilentReader.dll Reader/lib/x64/AdvancedEntrySilentReader.dll)
 
 # The reader for applications: Reader\include, and the DLL with its import
@@ -148,6 +156,9 @@ for file in Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/Adv
   echo "--- $file"
   DLL_EXPORTS=$'1 Configure\n2 RegisterDataFolder\n3 RemoveConfiguration\n4 UnregisterDataFolder' bash scripts/check-dll.sh "$package/$file"
 done
+echo "--- MSI/AdvancedEntrySilentMsi.dll"
+DLL_MORE_IMPORTS=msi DLL_EXPORTS=$'1 Configure\n2 ConfigureRollback\n3 ConfigureCommit\n4 Register\n5 RegisterRollback\n6 RegisterCommit\n7 RemoveConfiguration\n8 RemoveRegistration' \
+  bash scripts/check-dll.sh "$package/MSI/AdvancedEntrySilentMsi.dll"
 
 (cd "$package" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort | xargs -d '\n' sha256sum >SHA256SUMS)
 

@@ -38,75 +38,13 @@ bash tests/codepage/make-locales.sh "$work/locales" de_DE.UTF-8
 export LOCPATH=$work/locales LC_ALL=de_DE.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
 
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
-
-# Every prefix whose server was started, for the cleanup.
-prefixes=()
-stop_all() {
-  local prefix
-  for prefix in "${prefixes[@]}"; do
-    WINEPREFIX=$prefix wineserver -k </dev/null >/dev/null 2>&1 || true
-  done
-}
-trap stop_all EXIT
-
-# start_prefix DIR win32|win64: a fresh prefix with its server running.
-# Ends the script when wineserver or wineboot fails: nothing after it would
-# mean anything.
-start_prefix() {
-  export WINEPREFIX=$1 WINEARCH=$2
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  prefixes+=("$WINEPREFIX")
-  local rc=0
-  wineserver -p </dev/null >/dev/null 2>&1 || rc=$?
-  if [ "$rc" -ne 0 ]; then echo "FAILED: wineserver -p for $WINEPREFIX exited with $rc"; exit 1; fi
-  wineboot </dev/null >"$WINEPREFIX.wineboot.log" 2>&1 || rc=$?
-  if [ "$rc" -ne 0 ]; then echo "FAILED: wineboot for $WINEPREFIX exited with $rc"; cat "$WINEPREFIX.wineboot.log"; exit 1; fi
-  if [ "$WINEARCH" = win64 ] && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
-    echo "FAILED: $WINEPREFIX is no 64-bit prefix"; exit 1
-  fi
-  documents=$WINEPREFIX/drive_c/users/Public/Documents
-  mkdir -p "$documents"
-}
-
-# run_wine LOG PROGRAM ARGUMENT...: runs it, its output to LOG; sets rc.
-run_wine() {
-  local log=$1
-  shift
-  rc=0
-  timeout 120 wine "$@" </dev/null >"$log" 2>&1 || rc=$?
-}
+. scripts/lib/wine-prefix.sh
 
 # The files in the prefix's temporary folders (the user's %TEMP% and Windows').
 temp_files() {
   find "$WINEPREFIX/drive_c/windows/temp" "$WINEPREFIX/drive_c/users" -mindepth 1 \
     \( -path "$WINEPREFIX/drive_c/users/*/Temp/*" -o -path "$WINEPREFIX/drive_c/users/*/AppData/Local/Temp/*" \
        -o -path "$WINEPREFIX/drive_c/windows/temp/*" \) -print 2>/dev/null | sort
-}
-
-# data_folder_value 32|64: DataFolder under HKLM\SOFTWARE\Varnholt\Quenby in
-# that registry view, or "" when there is none.
-data_folder_value() {
-  local out=$work/reg-query.txt
-  wine reg query 'HKLM\SOFTWARE\Varnholt\Quenby' /v DataFolder "/reg:$1" </dev/null >"$out" 2>/dev/null || true
-  tr -d '\r' <"$out" | sed -n 's/^ *DataFolder *REG_SZ *//p'
-}
-
-# same_bytes FILE EXPECTED WHAT
-same_bytes() {
-  if [ -f "$1" ] && cmp -s "$1" <(printf '%s' "$2"); then
-    echo "$3: the expected $(stat -c %s "$1") bytes"
-  else
-    fail "$3: missing or other bytes ($1)"
-    if [ -f "$1" ]; then od -c "$1"; fi
-  fi
-}
-
-# has_line FILE LINE: FILE (CR LF lines) holds LINE.
-has_line() {
-  [ -f "$1" ] && tr -d '\r' <"$1" | grep -qxF -- "$2"
 }
 
 echo "--- building the installers from $package"
@@ -258,13 +196,11 @@ fi
 same_bytes "$documents/Course Reader/index.dat" $'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Table Material\r\n' "index.dat of the System plug-in example"
 
 stop_all
-prefixes=()
 
 start_prefix "$work/prefix64" win64
 example ansi
 example unicode
 stop_all
-prefixes=()
 
 if [ "$failed" -eq 0 ]; then
   rm -rf "$work/prefix32" "$work/prefix64"

@@ -3,7 +3,8 @@
 # - reproducible: a release built in build/release (zip in dist/) and one built
 #   later in a temporary folder must give the same bytes for the DLLs, the EXE
 #   and the zip; the unsigned files carry no signature;
-# - layout: the zip holds exactly the files of NSIS's layout listed below;
+# - layout: the zip holds exactly the files of NSIS's layout listed below,
+#   and the MSI folder;
 # - signing hook: a release signed with a throwaway self-signed certificate
 #   (made here by openssl) must carry an Authenticode signature whose digest
 #   matches the file (osslsigncode verify; the untrusted chain is expected), and
@@ -60,9 +61,10 @@ sleep 1  # another second: a time stamp in any file would now differ
 bash scripts/release.sh --snapshot --build-dir "$temp/second" --dist-dir "$temp/second-dist" >/dev/null
 second=$temp/second/package/$name
 
-# The product DLL, the stand-in, the NSIS plug-in's two builds and the reader's.
+# The product DLL, the stand-in, the NSIS plug-in's two builds, the MSI actions and the reader's.
 binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
           Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll
+          MSI/AdvancedEntrySilentMsi.dll
           Reader/lib/x86/AdvancedEntrySilentReader.dll Reader/lib/x64/AdvancedEntrySilentReader.dll)
 
 echo "=== layout"
@@ -70,7 +72,8 @@ expected_files=$(printf '%s\n' CHANGELOG.md LICENSE README.md SHA256SUMS "${bina
   Include/AdvancedEntrySilent.nsh Docs/NSIS.md \
   Reader/include/AdvancedEntrySilentReader.h Reader/include/AdvancedEntrySilentReader.hpp \
   Reader/lib/x86/libAdvancedEntrySilentReader.dll.a Reader/lib/x64/libAdvancedEntrySilentReader.dll.a \
-  $(cd examples/nsis && ls *.nsi | sed 's|^|Examples/|') | sort)
+  MSI/AdvancedEntrySilent.wxs MSI/AdvancedEntrySilent.wxi MSI/wixl-fixups.sh MSI/MSI.md \
+  $(cd examples/nsis && ls *.nsi | sed 's|^|Examples/|') $(cd examples/msi && ls | sed 's|^|MSI/Example/|') | sort)
 zipped_files=$(python3 -c 'import sys, zipfile; print("\n".join(n.split("/", 1)[1] for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/")))' "$zip" | sort)
 if [ "$zipped_files" = "$expected_files" ]; then
   echo "the zip holds: $(tr '\n' ' ' <<<"$zipped_files")"
