@@ -6,8 +6,9 @@
 # built for Win32 under Wine (in a 32-bit prefix, then once more in a 64-bit
 # WOW64 prefix), then the release: the libraries as an installed
 # CMake package (native and Win32), the release package built twice and
-# compared byte for byte, the signing hook, and NSIS installers built from the
-# released package and run silently under Wine (32-bit and 64-bit prefixes).
+# compared byte for byte, the signing hook, and NSIS installers and a Windows
+# Installer package built from the released package and run silently under
+# Wine (32-bit and 64-bit prefixes).
 # Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,3 +57,5 @@ echo "=== release"
 bash scripts/test-release.sh
 echo "=== nsis"
 bash scripts/test-nsis.sh build/release/package/AdvancedEntrySilent-*-win32
+echo "=== msi"
+bash scripts/test-msi.sh build/release/package/AdvancedEntrySilent-*-win32

@@ -38,7 +38,8 @@ mkdir -p "$work"
 
 # Code page 1252, and a UTF-8 locale so that Wine passes non-ASCII arguments.
 bash tests/codepage/make-locales.sh "$work/locales" de_DE.UTF-8
-export LOCPATH=$work/locales LC_ALL=de_DE.UTF-8
+export LOCPATH=$work/locales
+export LC_ALL=de_DE.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
 
 . scripts/lib/wine-prefix.sh
@@ -76,14 +77,26 @@ variant Failing \
 variant MissingExport "UPDATE CustomAction SET Target='ConfigureMissing' WHERE Action='AdvancedEntrySilentConfigure'"
 variant Escape "UPDATE Property SET Value='..\\Escape' WHERE Property='AdvancedEntrySilentAppName'"
 
-# msi LOG ARGUMENT...: runs msiexec in $work (the log goes there too) and
-# prints the package's outcome lines.
+# msi LOG COMMAND_LINE: runs "msiexec COMMAND_LINE /l*v LOG" in $work as a
+# deployment tool starts it, from a batch file (so that the command line is
+# exactly this one: Wine re-quotes the arguments it is given), and prints the
+# package's outcome lines. msi_argv LOG ARGUMENT... passes the arguments
+# through Wine instead (for text the batch file's code page cannot hold).
 msi() {
+  local log=$1
+  printf 'msiexec %s /l*v %s\r\n' "$2" "$log" >"$work/$log.bat"
+  (cd "$work" && run_wine "$log.out" cmd /c "$log.bat"; echo "$rc" >"$log.rc")
+  shown "$log" "$2"
+}
+msi_argv() {
   local log=$1
   shift
   (cd "$work" && run_wine "$log.out" msiexec "$@" /l*v "$log"; echo "$rc" >"$log.rc")
-  echo "msiexec $*: exit $(cat "$work/$log.rc")"
-  if [ -f "$work/$log" ]; then tr -d '\r' <"$work/$log" | grep -F "$product: " | sed 's/^/  /' || true; fi
+  shown "$log" "$*"
+}
+shown() {
+  echo "msiexec $2: exit $(cat "$work/$1.rc")"
+  if [ -f "$work/$1" ]; then tr -d '\r' <"$work/$1" | grep -F "$product: " | sed 's/^/  /' || true; fi
 }
 
 # told LOG FUNCTION WORD [DETAIL]: the log holds the outcome line.
@@ -116,11 +129,11 @@ installed() {
 # user's file in the data folder.
 example() {
   echo "--- the example in the $WINEARCH prefix"
-  msi "$WINEARCH-install.log" /i CourseReader.msi /qn 'MATERIALPATH=D:\Course Material'
+  msi "$WINEARCH-install.log" '/i CourseReader.msi /qn MATERIALPATH="D:\Course Material"'
   installed "$WINEARCH-install.log"
   local folder=$documents/Course\ Reader
   printf 'notes' >"$folder/notes.txt"
-  msi "$WINEARCH-uninstall.log" /x CourseReader.msi /qn
+  msi "$WINEARCH-uninstall.log" '/x CourseReader.msi /qn'
   told "$WINEARCH-uninstall.log" RemoveConfiguration data-folder-kept "$folder_win"
   told "$WINEARCH-uninstall.log" RemoveRegistration removed
   [ ! -e "$folder/index.dat" ] || fail "the uninstall left index.dat"
@@ -138,7 +151,7 @@ mkdir -p "$folder"
 earlier=$'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Earlier\r\n'
 printf '%s' "$earlier" >"$folder/index.dat"
 wine reg add 'HKLM\SOFTWARE\Varnholt\Quenby' /v DataFolder /t REG_SZ /d 'C:\Earlier' /f </dev/null >/dev/null 2>&1
-msi rollback-earlier.log /i Failing.msi /qn 'MATERIALPATH=D:\Course Material'
+msi rollback-earlier.log '/i Failing.msi /qn MATERIALPATH="D:\Course Material"'
 told rollback-earlier.log Configure written "$folder_win"
 told rollback-earlier.log ConfigureRollback restored "$folder_win"
 told rollback-earlier.log RegisterRollback restored
@@ -149,7 +162,7 @@ same_bytes "$folder/index.dat" "$earlier" "index.dat after the rollback"
 echo "--- rollback to none"
 rm -rf "$folder"
 wine reg delete 'HKLM\SOFTWARE\Varnholt' /f </dev/null >/dev/null 2>&1
-msi rollback-none.log /i Failing.msi /qn 'MATERIALPATH=D:\Course Material'
+msi rollback-none.log '/i Failing.msi /qn MATERIALPATH="D:\Course Material"'
 told rollback-none.log Configure written "$folder_win"
 told rollback-none.log ConfigureRollback removed "$folder_win"
 told rollback-none.log RegisterRollback removed
@@ -159,40 +172,40 @@ wine reg query 'HKLM\SOFTWARE\Varnholt' </dev/null >/dev/null 2>&1 && fail "the 
 echo "--- a link at the data folder"
 mkdir -p "$work/elsewhere"
 ln -s "$work/elsewhere" "$folder"
-msi linked.log /i CourseReader.msi /qn 'MATERIALPATH=D:\Course Material'
+msi linked.log '/i CourseReader.msi /qn MATERIALPATH="D:\Course Material"'
 told linked.log Configure data-folder-linked "$folder_win"
-msi linked-uninstall.log /x CourseReader.msi /qn
+msi linked-uninstall.log '/x CourseReader.msi /qn'
 told linked-uninstall.log RemoveConfiguration data-folder-linked "$folder_win"
 [ -z "$(ls -A "$work/elsewhere")" ] || { fail "something was written through the link:"; ls -la "$work/elsewhere"; }
 rm "$folder"
 
 echo "--- outcome words"
-# word PACKAGE WORD DETAIL INDEX_BYTES|- ARGUMENT...: installs, checks the
-# word Configure told and index.dat, uninstalls.
+# word PACKAGE WORD DETAIL INDEX_BYTES|- [PROPERTY]: installs with the
+# property (as msi_argv passes it), checks the word Configure told and
+# index.dat, uninstalls.
 word_number=0
 word() {
-  local package=$1 word=$2 detail=$3 bytes=$4
-  shift 4
+  local package=$1 word=$2 detail=$3 bytes=$4 property=${5:-}
   word_number=$((word_number + 1))
-  msi "word-$word_number.log" /i "$package.msi" /qn "$@"
+  msi_argv "word-$word_number.log" /i "$package.msi" /qn ${property:+"$property"}
   told "word-$word_number.log" Configure "$word" "$detail"
   if [ "$bytes" = - ]; then
-    [ ! -e "$folder/index.dat" ] || fail "index.dat was written for $*"
+    [ ! -e "$folder/index.dat" ] || fail "index.dat was written for ${property:-no property}"
   else
-    same_bytes "$folder/index.dat" "$bytes" "index.dat for $*"
+    same_bytes "$folder/index.dat" "$bytes" "index.dat for $property"
   fi
-  msi "word-$word_number-uninstall.log" /x "$package.msi" /qn
+  msi "word-$word_number-uninstall.log" "/x $package.msi /qn"
 }
 word CourseReader no-path-option "$folder_win" -
-# msiexec's quotes are its syntax, not part of the value.
-word CourseReader written "$folder_win" $'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Quoted Material\r\n' 'MATERIALPATH="D:\Quoted Material"'
+word CourseReader no-path-option "$folder_win" - 'MATERIALPATH='
 word CourseReader written "$folder_win" $'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Mat\xe9riel\r\n' 'MATERIALPATH=D:\Matériel'
 word CourseReader path-not-text "$folder_win" - 'MATERIALPATH=D:\Курс'
-word Escape app-name-refused "a '..' or '.' level" - 'MATERIALPATH=D:\Material'
+word CourseReader path-option-refused "a control byte in the value" - $'MATERIALPATH=D:\\a\tb'
+word Escape app-name-refused "a '.' or '..' level" - 'MATERIALPATH=D:\Material'
 [ ! -e "$WINEPREFIX/drive_c/users/Public/Escape" ] || fail "the refused name made a folder"
 
 echo "--- a missing export"
-msi missing-export.log /i MissingExport.msi /qn 'MATERIALPATH=D:\Course Material'
+msi missing-export.log '/i MissingExport.msi /qn MATERIALPATH="D:\Course Material"'
 before=$failed
 failed=0
 installed missing-export.log >"$work/missing-export.checks"
@@ -204,7 +217,7 @@ else
   failed=1
   fail "the checks pass although Configure's export is missing"
 fi
-msi missing-export-uninstall.log /x MissingExport.msi /qn
+msi missing-export-uninstall.log '/x MissingExport.msi /qn'
 stop_all
 
 start_prefix "$work/prefix64" win64
