@@ -157,8 +157,7 @@ for file in Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/Adv
   DLL_EXPORTS=$'1 Configure\n2 RegisterDataFolder\n3 RemoveConfiguration\n4 UnregisterDataFolder' bash scripts/check-dll.sh "$package/$file"
 done
 echo "--- MSI/AdvancedEntrySilentMsi.dll"
-DLL_MORE_IMPORTS=msi DLL_EXPORTS=$'1 Configure\n2 ConfigureRollback\n3 ConfigureCommit\n4 Register\n5 RegisterRollback\n6 RegisterCommit\n7 RemoveConfiguration\n8 RemoveRegistration' \
-  bash scripts/check-dll.sh "$package/MSI/AdvancedEntrySilentMsi.dll"
+DLL_MORE_IMPORTS=msi DLL_DEF="$work/src/src/MsiAction/AdvancedEntrySilentMsi.def" bash scripts/check-dll.sh "$package/MSI/AdvancedEntrySilentMsi.dll"
 
 (cd "$package" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort | xargs -d '\n' sha256sum >SHA256SUMS)
 

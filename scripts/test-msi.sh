@@ -44,7 +44,10 @@ export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
 
 . scripts/lib/wine-prefix.sh
 
-product="AdvancedEntrySilentMsi $(sed -n 's/^Version \([0-9.]*\) .*/\1/p' "$package/README.md")"
+# The package's folder is AdvancedEntrySilent-<version>-win32: the version its
+# outcome lines name.
+version=${package##*/AdvancedEntrySilent-}
+product="AdvancedEntrySilentMsi ${version%-win32}"
 folder_win='C:\users\Public\Documents\Course Reader'
 
 echo "--- the include file and the fragment"

@@ -47,7 +47,7 @@ void Tell(MSIHANDLE session, const char* function, const Verdict& verdict) noexc
 {
     try {
         const std::string line = MsiAction::EscapedForFormatting(
-            OutcomeLine(kProduct, ADVANCEDENTRYSILENT_VERSION, function, verdict));
+            OutcomeLine(kProduct, ProductVersion(), function, verdict));
         const MSIHANDLE record = MsiCreateRecord(0);
         if (record != 0) {
             MsiRecordSetStringA(record, 0, line.c_str());
