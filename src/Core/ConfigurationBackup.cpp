@@ -35,8 +35,9 @@ Verdict Say(Outcome outcome, std::string detail = std::string())
 
 // What stood in the data folder's place before Configure.
 struct Earlier {
+    enum class Index { None, Kept, Untouched };
     std::size_t LevelsMade = 0;  // the last levels of the name, made by Configure
-    bool HadIndex = false;
+    Index Was = Index::None;     // Untouched: there but unreadable, and not to be written
     std::string IndexBytes;
 };
 
@@ -174,9 +175,11 @@ std::string Record(const Earlier& earlier)
     std::string record = kHeader;
     record += kLevelsKey + std::to_string(earlier.LevelsMade) + "\r\n";
     record += kIndexKey;
-    record += earlier.HadIndex ? "kept\r\n" : "none\r\n";
-    if (earlier.HadIndex)
-        record += earlier.IndexBytes;
+    switch (earlier.Was) {
+    case Earlier::Index::None: record += "none\r\n"; break;
+    case Earlier::Index::Untouched: record += "untouched\r\n"; break;
+    case Earlier::Index::Kept: record += "kept\r\n" + earlier.IndexBytes; break;
+    }
     return record;
 }
 
@@ -210,16 +213,17 @@ bool ParseRecord(const std::string& record, Earlier& earlier)
     for (const char digit : levels)
         earlier.LevelsMade = earlier.LevelsMade * 10 + static_cast<std::size_t>(digit - '0');
     if (index == "kept") {
-        earlier.HadIndex = true;
+        earlier.Was = Earlier::Index::Kept;
         earlier.IndexBytes = record.substr(at);
-    } else if (index == "none") {
-        earlier.HadIndex = false;
-        if (at != record.size())
-            return false;
-    } else {
-        return false;
+        return true;
     }
-    return true;
+    if (index == "none")
+        earlier.Was = Earlier::Index::None;
+    else if (index == "untouched")
+        earlier.Was = Earlier::Index::Untouched;
+    else
+        return false;
+    return at == record.size();
 }
 
 // Notes what Configure is about to change. A verdict when the earlier
@@ -242,13 +246,14 @@ std::optional<Verdict> NoteEarlier(const DataFolderPlan& plan, const PathOption&
             continue;
         DWORD error = ERROR_SUCCESS;
         switch (ReadInFolder(held.Get(), kIndexName, kLargestIndex, earlier.IndexBytes, error)) {
-        case Read::Done: earlier.HadIndex = true; break;
+        case Read::Done: earlier.Was = Earlier::Index::Kept; break;
         case Read::Missing: break;
         case Read::Failed:
             if (path.Seen == PathOption::State::Set)
                 return Say(error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Outcome::FileHeld
                                                                                               : Outcome::WriteFailed,
                            shown);
+            earlier.Was = Earlier::Index::Untouched;  // Configure writes nothing: a rollback leaves it
             break;
         }
     }
@@ -259,7 +264,9 @@ std::optional<Verdict> NoteEarlier(const DataFolderPlan& plan, const PathOption&
 // one written. A verdict when that fails.
 std::optional<Verdict> PutBack(HANDLE folder, const Earlier& earlier, const std::string& shown)
 {
-    if (!earlier.HadIndex) {
+    if (earlier.Was == Earlier::Index::Untouched)
+        return std::nullopt;
+    if (earlier.Was == Earlier::Index::None) {
         const DWORD error = DeleteFileInFolder(folder, kIndexName);
         if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
             return Say(FailureOf(error), shown);
@@ -332,7 +339,7 @@ Verdict RestoreConfiguration(const AppNameText& appName)
         DeleteFileInFolder(held.Get(), kBackupName);
     }
     RemoveMadeLevels(plan, earlier.LevelsMade);
-    return Say(earlier.HadIndex ? Outcome::Restored : Outcome::Removed, shown);
+    return Say(earlier.Was == Earlier::Index::None ? Outcome::Removed : Outcome::Restored, shown);
 }
 
 Verdict DiscardConfigurationBackup(const AppNameText& appName)

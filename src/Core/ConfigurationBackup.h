@@ -17,9 +17,10 @@ namespace AdvancedEntrySilent {
 
 // Configure, with the state before it kept. Before the write: the levels of
 // the data folder that are missing are noted, and an earlier index.dat is
-// read whole (when it cannot be read, or is larger than 1 MiB, nothing is
-// written: Outcome::FileHeld for a file held open, WriteFailed otherwise,
-// since a rollback could not put it back). After the write, whatever its
+// read whole (when it cannot be read, or is larger than 1 MiB, and a path is
+// to be written, nothing is written: Outcome::FileHeld for a file held open,
+// WriteFailed otherwise, since a rollback could not put it back; without a
+// path to write, a rollback leaves it alone). After the write, whatever its
 // outcome, the kept state is stored in the data folder when that folder is
 // a plain one; when storing fails, what the write changed is undone at once
 // and the storing's failure is the outcome. Otherwise Configure's verdict.

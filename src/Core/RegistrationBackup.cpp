@@ -179,6 +179,16 @@ LONG PutBack(const Earlier& earlier)
     return ERROR_SUCCESS;
 }
 
+// ERROR_SUCCESS, ERROR_FILE_NOT_FOUND (no kept state), or why it stays.
+LONG DeleteKeptState()
+{
+    Key key;
+    LONG status = key.Open(HKEY_LOCAL_MACHINE, kKeyPath, KEY_SET_VALUE);
+    if (status == ERROR_SUCCESS)
+        status = RegDeleteKeyA(key.Get(), kBackupKey);
+    return status;
+}
+
 }  // namespace
 
 Verdict RegisterWithBackup(HWND owner)
@@ -188,17 +198,17 @@ Verdict RegisterWithBackup(HWND owner)
     if (noted != ERROR_SUCCESS)
         return Say(Outcome::KeyNotWritable, "the earlier DataFolder cannot be read: error " + std::to_string(noted));
     const Verdict verdict = RegisterDataFolder(owner);
-    if (verdict.Outcome != Outcome::Stored)
-        return verdict;  // nothing was stored
+    if (verdict.Outcome != Outcome::Stored) {
+        // Nothing was stored; a kept state of an earlier, unfinished run
+        // must not be undone by this run's rollback.
+        DeleteKeptState();
+        return verdict;
+    }
     const LONG kept = Keep(earlier);
     if (kept == ERROR_SUCCESS)
         return verdict;
     // Without the kept state no rollback could undo the write: undo it now.
-    {
-        Key key;
-        if (key.Open(HKEY_LOCAL_MACHINE, kKeyPath, KEY_SET_VALUE) == ERROR_SUCCESS)
-            RegDeleteKeyA(key.Get(), kBackupKey);
-    }
+    DeleteKeptState();
     PutBack(earlier);
     return Say(Outcome::KeyNotWritable, "the rollback state could not be kept: error " + std::to_string(kept));
 }
@@ -225,11 +235,7 @@ Verdict RestoreRegistration()
             earlier.Value.Type = *reinterpret_cast<const DWORD*>(type.Data.data());
         }
     }
-    {
-        Key key;
-        if (key.Open(HKEY_LOCAL_MACHINE, kKeyPath, KEY_SET_VALUE) == ERROR_SUCCESS)
-            RegDeleteKeyA(key.Get(), kBackupKey);
-    }
+    DeleteKeptState();
     const LONG status = PutBack(earlier);
     if (status != ERROR_SUCCESS)
         return Say(Outcome::KeyNotWritable, "error " + std::to_string(status));
@@ -238,10 +244,7 @@ Verdict RestoreRegistration()
 
 Verdict DiscardRegistrationBackup()
 {
-    Key key;
-    LONG status = key.Open(HKEY_LOCAL_MACHINE, kKeyPath, KEY_SET_VALUE);
-    if (status == ERROR_SUCCESS)
-        status = RegDeleteKeyA(key.Get(), kBackupKey);
+    const LONG status = DeleteKeptState();
     if (status == ERROR_FILE_NOT_FOUND)
         return Say(Outcome::NoBackup);
     if (status != ERROR_SUCCESS)

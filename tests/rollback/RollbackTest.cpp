@@ -183,9 +183,14 @@ TEST_F(ConfigurationRollback, AnEarlierFileThatCannotBeReadIsNotReplaced)
     const DWORD started = GetTickCount();
     const std::string word = Word(Configure(L"App", L"D:\\New"));
     const DWORD took = GetTickCount() - started;
+    // Without a path nothing is to be written: Configure goes on, and its
+    // rollback leaves the file it could not read alone.
+    const std::string withoutPath = Word(Configure(L"App", L""));
     CloseHandle(held);
     EXPECT_EQ(word, "file-held");
     EXPECT_LT(took, 2000u) << "no retries: nothing was to be written";
+    EXPECT_EQ(withoutPath, "no-path-option");
+    EXPECT_EQ(Word(Restore(L"App")), "restored");
     EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"App\\index.dat")), std::string(kEarlier));
     EXPECT_FALSE(PathExists(Path(L"App\\index.dat.rollback.tmp")));
 }
