@@ -132,8 +132,11 @@ installed() {
 # user's file in the data folder.
 example() {
   echo "--- the example in the $WINEARCH prefix"
-  msi "$WINEARCH-install.log" '/i CourseReader.msi /qn MATERIALPATH="D:\Course Material"'
+  # With Wine's debug channel on, the same line shows as debug output (Report).
+  WINEDEBUG=-all,warn+debugstr msi "$WINEARCH-install.log" '/i CourseReader.msi /qn MATERIALPATH="D:\Course Material"'
   installed "$WINEARCH-install.log"
+  grep -qF "OutputDebugStringA \"$product: Configure: written: ${folder_win//\\/\\\\}\"" "$work/$WINEARCH-install.log.out" ||
+    fail "no debug output line for Configure"
   local folder=$documents/Course\ Reader
   printf 'notes' >"$folder/notes.txt"
   msi "$WINEARCH-uninstall.log" '/x CourseReader.msi /qn'
