@@ -64,6 +64,10 @@ echo "--- building the example from $package/MSI"
 (cd "$package/MSI/Example" && wixl -a x86 -o "$work/CourseReader.msi" CourseReader.wxs 2>"$work/wixl.log") ||
   { cat "$work/wixl.log"; echo "FAILED: wixl"; exit 1; }
 sh "$package/MSI/wixl-fixups.sh" "$work/CourseReader.msi"
+msiinfo export "$work/CourseReader.msi" CustomAction | tr -d '\r' | grep -E '^AdvancedEntrySilent(Configure|Register)(Rollback|Commit)?	' |
+  cut -f1,2 | sed 's/^/  /'
+msiinfo export "$work/CourseReader.msi" Property | tr -d '\r' | grep -qx $'SecureCustomProperties\tMATERIALPATH' ||
+  fail "MATERIALPATH is not in SecureCustomProperties"
 
 # variant NAME SQL...: a copy of the example changed by msibuild queries.
 variant() {
