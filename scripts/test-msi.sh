@@ -155,6 +155,19 @@ example() {
 start_prefix "$work/prefix32" win32
 example
 
+echo "--- the older version's removal in a major upgrade"
+# Windows Installer sets UPGRADINGPRODUCTCODE in the uninstall that a newer
+# version's RemoveExistingProducts starts (Wine 8 does not: its nested
+# uninstall is a plain one, so the property is given here by hand).
+msi upgrade-install.log '/i CourseReader.msi /qn MATERIALPATH="D:\Course Material"'
+msi upgrade-removal.log '/x CourseReader.msi /qn UPGRADINGPRODUCTCODE={00000000-0000-0000-0000-000000000001}'
+if grep -qF "$product: Remove" "$work/upgrade-removal.log"; then fail "the uninstall steps ran in an upgrade's removal"; fi
+same_bytes "$documents/Course Reader/index.dat" "$expected_index" "index.dat after an upgrade's removal"
+[ -n "$(data_folder_value 32)" ] || fail "an upgrade's removal deleted DataFolder"
+msi upgrade-cleanup.log '/i CourseReader.msi /qn'
+msi upgrade-uninstall.log '/x CourseReader.msi /qn'
+[ ! -e "$documents/Course Reader" ] || fail "the uninstall left the data folder"
+
 echo "--- rollback to the earlier index.dat and DataFolder"
 folder=$documents/Course\ Reader
 mkdir -p "$folder"
