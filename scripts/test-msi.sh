@@ -145,7 +145,7 @@ example() {
   printf 'notes' >"$folder/notes.txt"
   msi "$WINEARCH-uninstall.log" '/x CourseReader.msi /qn'
   told "$WINEARCH-uninstall.log" RemoveConfiguration data-folder-kept "$folder_win"
-  told "$WINEARCH-uninstall.log" RemoveRegistration removed
+  told "$WINEARCH-uninstall.log" RemoveRegistration unregistered
   [ ! -e "$folder/index.dat" ] || fail "the uninstall left index.dat"
   same_bytes "$folder/notes.txt" notes "the user's file after the uninstall"
   [ -z "$(data_folder_value 32)" ] || fail "the uninstall left DataFolder"

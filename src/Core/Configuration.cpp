@@ -132,17 +132,17 @@ PathOption PathOptionFromValue(const WideText& value)
     const std::optional<std::string> utf8 = Utf8FromWide(value);
     if (utf8) {
         if (std::optional<std::string> rule = RefusedPathValue(*utf8)) {
-            path.Seen = PathOption::State::Refused;
-            path.Value = std::move(*rule);
+            path.Status = PathOption::State::Refused;
+            path.Rule = std::move(*rule);
             return path;
         }
     }
     const std::optional<std::string> ansi = utf8 ? AnsiFromWide(value) : std::nullopt;
     if (!ansi) {
-        path.Seen = PathOption::State::NotText;
+        path.Status = PathOption::State::NotText;
         return path;
     }
-    path.Seen = PathOption::State::Set;
+    path.Status = PathOption::State::Set;
     path.Value = *ansi;
     return path;
 }

@@ -4,6 +4,7 @@
 #include "FileReplacement.h"
 #include "FolderPath.h"
 #include "FolderRelative.h"
+#include "FolderRemoval.h"
 #include "ScopedHandle.h"
 
 #include <windows.h>
@@ -33,6 +34,11 @@ Verdict Say(Outcome outcome, std::string detail = std::string())
     return verdict;
 }
 
+std::string Shown(const DataFolderPlan& plan)
+{
+    return plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
+}
+
 // What stood in the data folder's place before Configure.
 struct Earlier {
     enum class Index { None, Kept, Untouched };
@@ -40,30 +46,6 @@ struct Earlier {
     Index Was = Index::None;     // Untouched: there but unreadable, and not to be written
     std::string IndexBytes;
 };
-
-std::vector<WideText> LevelsOf(const WideText& appName)
-{
-    std::vector<WideText> levels;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t cut = appName.find(L'\\', start);
-        levels.push_back(appName.substr(start, cut == WideText::npos ? WideText::npos : cut - start));
-        if (cut == WideText::npos)
-            return levels;
-        start = cut + 1;
-    }
-}
-
-WideText FirstLevels(const std::vector<WideText>& levels, std::size_t count)
-{
-    WideText joined;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            joined += L'\\';
-        joined += levels[i];
-    }
-    return joined;
-}
 
 Outcome FailureOf(DWORD error)
 {
@@ -76,9 +58,13 @@ Outcome FailureOf(DWORD error)
 
 enum class Read { Done, Missing, Failed };
 
-// Reads the file `name` of the held `folder` whole, up to `largest` bytes
-// (more: Failed). A folder of that name counts as Missing.
-Read ReadInFolder(HANDLE folder, const WideText& name, std::size_t largest, std::string& bytes, DWORD& error)
+// Reads the file `name` of the held `folder`, which lies at `folderPath`
+// (its final path), whole, up to `largest` bytes (more: Failed). A folder of
+// that name, a link, and a file found anywhere else than at its own name (a
+// link followed all the same, as Wine 8 follows one) count as Missing:
+// nothing of the plug-in's is there, and nothing is read through a link.
+Read ReadInFolder(HANDLE folder, const WideText& folderPath, const WideText& name, std::size_t largest,
+                  std::string& bytes, DWORD& error)
 {
     HANDLE opened = nullptr;
     error = OpenInFolder(folder, name, FILE_GENERIC_READ, 0, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, opened);
@@ -92,7 +78,9 @@ Read ReadInFolder(HANDLE folder, const WideText& name, std::size_t largest, std:
         error = GetLastError();
         return Read::Failed;
     }
-    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    const std::optional<WideText> found = FinalPath(file.Get());
+    if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 || !found ||
+        !SamePath(*found, folderPath + L'\\' + name))
         return Read::Missing;
     if (information.nFileSizeHigh != 0 || information.nFileSizeLow > largest) {
         error = ERROR_FILE_TOO_LARGE;
@@ -112,62 +100,6 @@ Read ReadInFolder(HANDLE folder, const WideText& name, std::size_t largest, std:
     }
     bytes.resize(done);
     return Read::Done;
-}
-
-// Deletes the file (never a folder) `name` of the held `folder` through its
-// own handle. ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, or why not.
-DWORD DeleteFileInFolder(HANDLE folder, const WideText& name)
-{
-    HANDLE opened = nullptr;
-    const DWORD error = OpenInFolder(folder, name, DELETE, 0, kShareAll, FILE_OPEN,
-                                     FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
-    if (error == ERROR_PATH_NOT_FOUND)
-        return ERROR_FILE_NOT_FOUND;
-    if (error != ERROR_SUCCESS)
-        return error;
-    const ScopedHandle file(opened);
-    return DeleteByHandle(file.Get()) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
-}
-
-// Deletes the folder `name` of the held `parent` when it is empty and no
-// link. False when it stays.
-bool DeleteEmptyFolderIn(HANDLE parent, const WideText& name)
-{
-    HANDLE opened = nullptr;
-    if (OpenInFolder(parent, name, DELETE | FILE_READ_ATTRIBUTES, 0, kShareAll, FILE_OPEN,
-                     FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened) != ERROR_SUCCESS)
-        return false;
-    const ScopedHandle level(opened);
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(level.Get(), &information) ||
-        (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-        return false;
-    return DeleteByHandle(level.Get());
-}
-
-// Removes the last `made` levels of the data folder, innermost first, each
-// only while empty; each is deleted inside the level above it, held open.
-void RemoveMadeLevels(const DataFolderPlan& plan, std::size_t made)
-{
-    const std::vector<WideText> levels = LevelsOf(plan.AppName);
-    for (std::size_t removed = 0; removed < made && removed < levels.size(); ++removed) {
-        const std::size_t count = levels.size() - removed;
-        ScopedHandle parent;
-        if (count == 1) {
-            // The common documents folder, opened by its path as the data
-            // folder's check opens it.
-            parent.Reset(CreateFileW(ExtendedPath(plan.Documents).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE,
-                                     kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-            if (!parent.Valid())
-                return;
-        } else {
-            Outcome failure = Outcome::DataFolderDenied;
-            if (!OpenPlainDataFolder(plan.Documents, FirstLevels(levels, count - 1), parent, failure))
-                return;
-        }
-        if (!DeleteEmptyFolderIn(parent.Get(), levels[count - 1]))
-            return;
-    }
 }
 
 std::string Record(const Earlier& earlier)
@@ -226,66 +158,87 @@ bool ParseRecord(const std::string& record, Earlier& earlier)
     return at == record.size();
 }
 
+// The data folder held for writing, with its final path; a failure when it
+// cannot be held (DataFolderMissing when a level is missing).
+std::optional<Outcome> HoldForWrite(const DataFolderPlan& plan, ScopedHandle& held, WideText& folderPath)
+{
+    if (const std::optional<Outcome> failure =
+            OpenPlainDataFolder(plan.Documents, plan.AppName, FolderUse::Write, held))
+        return failure;
+    const std::optional<WideText> found = FinalPath(held.Get());
+    if (!found) {
+        held.Close();
+        return Outcome::DataFolderDenied;
+    }
+    folderPath = *found;
+    return std::nullopt;
+}
+
 // Notes what Configure is about to change. A verdict when the earlier
 // index.dat is there but cannot be kept while a path is to be written.
 std::optional<Verdict> NoteEarlier(const DataFolderPlan& plan, const PathOption& path, Earlier& earlier)
 {
-    const std::string shown = plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
-    const std::vector<WideText> levels = LevelsOf(plan.AppName);
-    for (std::size_t count = 1; count <= levels.size(); ++count) {
+    // Each level from the top ("Vendor", then "Vendor\App"): the first one
+    // missing and those below it are what Configure makes. Any other
+    // failure Configure meets as well, and it then makes and writes nothing.
+    std::size_t levels = 1;
+    for (const wchar_t c : plan.AppName)
+        levels += c == L'\\' ? 1 : 0;
+    std::size_t cut = 0;
+    for (std::size_t level = 1; level < levels; ++level) {
+        cut = plan.AppName.find(L'\\', cut + (level > 1 ? 1 : 0));
         ScopedHandle held;
-        Outcome failure = Outcome::DataFolderDenied;
-        if (!OpenPlainDataFolder(plan.Documents, FirstLevels(levels, count), held, failure)) {
-            // Missing: Configure makes this level and those below it. Any
-            // other failure: Configure meets it as well and writes nothing.
-            if (failure == Outcome::DataFolderMissing)
-                earlier.LevelsMade = levels.size() - count + 1;
+        const std::optional<Outcome> failure =
+            OpenPlainDataFolder(plan.Documents, plan.AppName.substr(0, cut), FolderUse::Write, held);
+        if (failure) {
+            if (*failure == Outcome::DataFolderMissing)
+                earlier.LevelsMade = levels - level + 1;
             return std::nullopt;
         }
-        if (count < levels.size())
-            continue;
-        DWORD error = ERROR_SUCCESS;
-        switch (ReadInFolder(held.Get(), kIndexName, kLargestIndex, earlier.IndexBytes, error)) {
-        case Read::Done: earlier.Was = Earlier::Index::Kept; break;
-        case Read::Missing: break;
-        case Read::Failed:
-            if (path.Seen == PathOption::State::Set)
-                return Say(error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Outcome::FileHeld
-                                                                                              : Outcome::WriteFailed,
-                           shown);
-            earlier.Was = Earlier::Index::Untouched;  // Configure writes nothing: a rollback leaves it
-            break;
-        }
+    }
+    ScopedHandle held;
+    WideText folderPath;
+    if (const std::optional<Outcome> failure = HoldForWrite(plan, held, folderPath)) {
+        if (*failure == Outcome::DataFolderMissing)
+            earlier.LevelsMade = 1;
+        return std::nullopt;
+    }
+    DWORD error = ERROR_SUCCESS;
+    switch (ReadInFolder(held.Get(), folderPath, kIndexName, kLargestIndex, earlier.IndexBytes, error)) {
+    case Read::Done: earlier.Was = Earlier::Index::Kept; break;
+    case Read::Missing: break;
+    case Read::Failed:
+        if (path.Status == PathOption::State::Set)
+            return Say(error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Outcome::FileHeld
+                                                                                          : Outcome::WriteFailed,
+                       Shown(plan));
+        earlier.Was = Earlier::Index::Untouched;  // Configure writes nothing: a rollback leaves it
+        break;
     }
     return std::nullopt;
 }
 
-// Puts the earlier index.dat back into the held data folder, or deletes the
-// one written. A verdict when that fails.
-std::optional<Verdict> PutBack(HANDLE folder, const Earlier& earlier, const std::string& shown)
+// Puts the earlier index.dat back into the held data folder (at
+// `folderPath`), or deletes the one written. A verdict when that fails.
+std::optional<Verdict> PutBack(HANDLE folder, const WideText& folderPath, const Earlier& earlier,
+                               const std::string& shown)
 {
     if (earlier.Was == Earlier::Index::Untouched)
         return std::nullopt;
     if (earlier.Was == Earlier::Index::None) {
-        const DWORD error = DeleteFileInFolder(folder, kIndexName);
+        const DWORD error = DeleteFileInFolder(folder, folderPath, kIndexName);
         if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
             return Say(FailureOf(error), shown);
         return std::nullopt;
     }
     std::string current;
     DWORD error = ERROR_SUCCESS;
-    if (ReadInFolder(folder, kIndexName, kLargestIndex, current, error) == Read::Done &&
+    if (ReadInFolder(folder, folderPath, kIndexName, kLargestIndex, current, error) == Read::Done &&
         current == earlier.IndexBytes)
         return std::nullopt;
-    Outcome failure = Outcome::WriteFailed;
-    if (!ReplaceFileWhole(folder, kIndexName, earlier.IndexBytes, failure))
-        return Say(failure, shown);
+    if (const std::optional<Outcome> failure = ReplaceFileWhole(folder, kIndexName, earlier.IndexBytes))
+        return Say(*failure, shown);
     return std::nullopt;
-}
-
-std::string Shown(const DataFolderPlan& plan)
-{
-    return plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
 }
 
 }  // namespace
@@ -301,16 +254,17 @@ Verdict ConfigureWithBackup(const AppNameText& appName, const PathOption& path, 
     const Verdict verdict = Configure(appName, path, folder);
 
     ScopedHandle held;
-    Outcome failure = Outcome::DataFolderDenied;
-    if (!OpenPlainDataFolder(plan.Documents, plan.AppName, held, failure))
+    WideText folderPath;
+    if (HoldForWrite(plan, held, folderPath))
         return verdict;  // nothing was made or written there
-    if (ReplaceFileWhole(held.Get(), kBackupName, Record(earlier), failure))
+    const std::optional<Outcome> failure = ReplaceFileWhole(held.Get(), kBackupName, Record(earlier));
+    if (!failure)
         return verdict;
     // Without the kept state no rollback could undo the write: undo it now.
-    PutBack(held.Get(), earlier, Shown(plan));
+    PutBack(held.Get(), folderPath, earlier, Shown(plan));
     held.Close();
-    RemoveMadeLevels(plan, earlier.LevelsMade);
-    return Say(failure, Shown(plan));
+    RemoveEmptyLevels(plan, earlier.LevelsMade);
+    return Say(*failure, Shown(plan));
 }
 
 Verdict RestoreConfiguration(const AppNameText& appName)
@@ -322,23 +276,23 @@ Verdict RestoreConfiguration(const AppNameText& appName)
     Earlier earlier;
     {
         ScopedHandle held;
-        Outcome failure = Outcome::DataFolderDenied;
-        if (!OpenPlainDataFolder(plan.Documents, plan.AppName, held, failure))
-            return Say(failure == Outcome::DataFolderMissing ? Outcome::NoBackup : failure, shown);
+        WideText folderPath;
+        if (const std::optional<Outcome> failure = HoldForWrite(plan, held, folderPath))
+            return Say(*failure == Outcome::DataFolderMissing ? Outcome::NoBackup : *failure, shown);
         std::string record;
         DWORD error = ERROR_SUCCESS;
-        switch (ReadInFolder(held.Get(), kBackupName, kLargestIndex + 4096, record, error)) {
+        switch (ReadInFolder(held.Get(), folderPath, kBackupName, kLargestIndex + 4096, record, error)) {
         case Read::Missing: return Say(Outcome::NoBackup, shown);
         case Read::Failed: return Say(FailureOf(error), shown);
         case Read::Done: break;
         }
         if (!ParseRecord(record, earlier))
             return Say(Outcome::NoBackup, shown);
-        if (const std::optional<Verdict> failed = PutBack(held.Get(), earlier, shown))
+        if (const std::optional<Verdict> failed = PutBack(held.Get(), folderPath, earlier, shown))
             return *failed;
-        DeleteFileInFolder(held.Get(), kBackupName);
+        DeleteFileInFolder(held.Get(), folderPath, kBackupName);
     }
-    RemoveMadeLevels(plan, earlier.LevelsMade);
+    RemoveEmptyLevels(plan, earlier.LevelsMade);
     return Say(earlier.Was == Earlier::Index::None ? Outcome::Removed : Outcome::Restored, shown);
 }
 
@@ -349,10 +303,10 @@ Verdict DiscardConfigurationBackup(const AppNameText& appName)
         return *stop;
     const std::string shown = Shown(plan);
     ScopedHandle held;
-    Outcome failure = Outcome::DataFolderDenied;
-    if (!OpenPlainDataFolder(plan.Documents, plan.AppName, held, failure))
-        return Say(failure == Outcome::DataFolderMissing ? Outcome::NoBackup : failure, shown);
-    const DWORD error = DeleteFileInFolder(held.Get(), kBackupName);
+    WideText folderPath;
+    if (const std::optional<Outcome> failure = HoldForWrite(plan, held, folderPath))
+        return Say(*failure == Outcome::DataFolderMissing ? Outcome::NoBackup : *failure, shown);
+    const DWORD error = DeleteFileInFolder(held.Get(), folderPath, kBackupName);
     if (error == ERROR_FILE_NOT_FOUND)
         return Say(Outcome::NoBackup, shown);
     if (error != ERROR_SUCCESS)

@@ -20,7 +20,8 @@ namespace AdvancedEntrySilent {
 // read whole (when it cannot be read, or is larger than 1 MiB, and a path is
 // to be written, nothing is written: Outcome::FileHeld for a file held open,
 // WriteFailed otherwise, since a rollback could not put it back; without a
-// path to write, a rollback leaves it alone). After the write, whatever its
+// path to write, a rollback leaves it alone). A link at index.dat, or a file
+// reached through one, is never read: nothing of the plug-in's was there. After the write, whatever its
 // outcome, the kept state is stored in the data folder when that folder is
 // a plain one; when storing fails, what the write changed is undone at once
 // and the storing's failure is the outcome. Otherwise Configure's verdict.
@@ -31,8 +32,11 @@ Verdict ConfigureWithBackup(const AppNameText& appName, const PathOption& path, 
 // (Outcome::Removed), deletes the kept state, and removes the levels the
 // configure made while they are empty. Without one (Configure never ran, or
 // a commit came first) nothing changes: Outcome::NoBackup. A folder that is
-// a link, or lies below one, is left alone (DataFolderLinked); when putting
-// the file back fails, the kept state stays.
+// a link, or lies below one, is left alone (DataFolderLinked); files are
+// deleted only at their own names in the held folder, never through a link
+// (FolderRemoval's DeleteFileInFolder), and levels only while empty
+// (RemoveEmptyLevels). When putting the file back fails, the kept state
+// stays.
 Verdict RestoreConfiguration(const AppNameText& appName);
 
 // The commit: deletes the kept state (Outcome::Discarded), or NoBackup.

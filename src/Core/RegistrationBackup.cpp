@@ -252,17 +252,4 @@ Verdict DiscardRegistrationBackup()
     return Say(Outcome::Discarded);
 }
 
-Verdict UnregisterDataFolder()
-{
-    Key key;
-    LONG status = key.Open(HKEY_LOCAL_MACHINE, kKeyPath, KEY_SET_VALUE);
-    if (status == ERROR_SUCCESS)
-        status = RegDeleteValueA(key.Get(), kValueName);
-    if (status == ERROR_FILE_NOT_FOUND)
-        return Say(Outcome::Removed);
-    if (status != ERROR_SUCCESS)
-        return Say(Outcome::KeyNotWritable, "error " + std::to_string(status));
-    return Say(Outcome::Removed);
-}
-
 }  // namespace AdvancedEntrySilent

@@ -1,5 +1,4 @@
-// RegisterDataFolder with what an installer that rolls back needs, and the
-// uninstall of the value. The state before the write is kept in the
+// RegisterDataFolder with what an installer that rolls back needs. The state before the write is kept in the
 // registry, in the volatile subkey "Rollback" of the key
 // HKLM\SOFTWARE\Varnholt\Quenby (gone at the next restart if neither a
 // rollback nor a commit comes): the earlier DataFolder's type and bytes, if
@@ -28,10 +27,5 @@ Verdict RestoreRegistration();
 
 // The commit: deletes the kept state (Outcome::Discarded), or NoBackup.
 Verdict DiscardRegistrationBackup();
-
-// The uninstall step: deletes the value DataFolder (Outcome::Removed, also
-// when there was none); the key stays, as it may hold other values.
-// KeyNotWritable when the value cannot be deleted.
-Verdict UnregisterDataFolder();
 
 }  // namespace AdvancedEntrySilent

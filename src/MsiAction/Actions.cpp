@@ -6,6 +6,7 @@
 #include "ActionData.h"
 #include "Configuration.h"
 #include "ConfigurationBackup.h"
+#include "DataFolderRegistration.h"
 #include "Outcome.h"
 #include "RegistrationBackup.h"
 #include "Report.h"

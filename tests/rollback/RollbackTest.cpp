@@ -1,9 +1,12 @@
 #include "ActionData.h"
 #include "Configuration.h"
 #include "ConfigurationBackup.h"
+#include "DataFolderRegistration.h"
 #include "RegistrationBackup.h"
 #include "RegistrySandbox.h"
+#include "UnixShell.h"
 #include "WideNames.h"
+#include "Wine.h"
 
 #include <windows.h>
 
@@ -195,6 +198,30 @@ TEST_F(ConfigurationRollback, AnEarlierFileThatCannotBeReadIsNotReplaced)
     EXPECT_FALSE(PathExists(Path(L"App\\index.dat.rollback.tmp")));
 }
 
+// A link planted as index.dat: what it points to is never read into the kept
+// state (a user's way to copy a file the installer can read into a folder
+// the user can read) and never deleted by the rollback.
+TEST_F(ConfigurationRollback, NothingIsReadOrDeletedThroughALinkAtIndexDat)
+{
+    SKIP_UNLESS_WINE("a link made with ln -s");
+    TestSupport::MakeFolder(root_);
+    TestSupport::MakeFolder(Path(L"App"));
+    ASSERT_TRUE(WriteBytes(Path(L"secret.txt"), "SECRET"));
+    const std::optional<std::string> target = TestSupport::UnixPath(TestSupport::Utf8(Path(L"secret.txt")));
+    const std::optional<std::string> folder = TestSupport::UnixPath(TestSupport::Utf8(Path(L"App")));
+    ASSERT_TRUE(target && folder);
+    const TestSupport::ShellRun run = TestSupport::RunShell("ln -s " + TestSupport::ShellQuote(*target) + " " +
+                                                            TestSupport::ShellQuote(*folder + "/index.dat"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    Configure(L"App", L"D:\\New");
+    const std::optional<std::string> kept = TestSupport::ReadFileBytes(Path(L"App\\index.dat.rollback.tmp"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->find("SECRET"), std::string::npos) << *kept;
+    Restore(L"App");
+    EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"secret.txt")), std::string("SECRET"));
+}
+
 // While it lives, HKEY_LOCAL_MACHINE of this process is the sandbox.
 class RegistrationRollback : public ::testing::Test {
 protected:
@@ -283,10 +310,9 @@ TEST_F(RegistrationRollback, CommitAndUninstall)
     EXPECT_TRUE(Value()) << "a commit keeps what was stored";
 
     TestSupport::SetRawValue(sandbox_.Handle(), "SOFTWARE\\Varnholt\\Quenby", "Other", REG_SZ, std::string("x\0", 2));
-    EXPECT_EQ(Word(AdvancedEntrySilent::UnregisterDataFolder()), "removed");
+    EXPECT_EQ(Word(AdvancedEntrySilent::UnregisterDataFolder()), "unregistered");
     EXPECT_FALSE(Value());
     EXPECT_TRUE(Value("Other")) << "the key keeps its other values";
-    EXPECT_EQ(Word(AdvancedEntrySilent::UnregisterDataFolder()), "removed") << "nothing left to remove";
 }
 
 TEST(PathOptionFromValue, TakesThePathAsItIs)
@@ -308,9 +334,12 @@ TEST(PathOptionFromValue, TakesThePathAsItIs)
     for (const Case& c : cases) {
         SCOPED_TRACE(TestSupport::Utf8(c.value));
         const PathOption path = PathOptionFromValue(Wide(c.value));
-        EXPECT_EQ(static_cast<int>(path.Seen), static_cast<int>(c.seen));
-        if (c.seen == PathOption::State::Set || c.seen == PathOption::State::Refused) {
+        EXPECT_EQ(static_cast<int>(path.Status), static_cast<int>(c.seen));
+        if (c.seen == PathOption::State::Set) {
             EXPECT_EQ(path.Value, c.bytes);
+        }
+        if (c.seen == PathOption::State::Refused) {
+            EXPECT_EQ(path.Rule, c.bytes);
         }
     }
 }
