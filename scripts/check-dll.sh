@@ -22,8 +22,10 @@
 #   DLL_MAX_BYTES=...     another size limit
 #   DLL_MAP=...           the link map (default NAME.dll.map beside the DLL; none: not read)
 #   DLL_EXPORTS=...       other exports, "ORDINAL NAME" lines (another DLL of the project)
+#   DLL_DEF=...           or the .def file that names them ("NAME[ = INTERNAL] @ORDINAL" lines)
 #   OBJDUMP=...           the llvm-objdump to use (default llvm-objdump-14, else llvm-objdump)
 #   DLL_SSE2=none         for a DLL that does not link the string tools (the reader)
+#   DLL_MORE_IMPORTS=...  more Windows DLLs it may import, "|"-separated base names (msi)
 set -euo pipefail
 dll=${1:?usage: check-dll.sh DLL}
 readobj=${READOBJ:-$(command -v llvm-readobj-14 || command -v llvm-readobj || echo llvm-readobj-14)}
@@ -44,6 +46,9 @@ exports=$(awk '
   on && /^  Ordinal: / {ordinal = $2}
   on && /^  Name: / {name = $2}
   on && /^\}/ {print ordinal, name; on = 0}' <<<"$listing")
+if [ -n "${DLL_DEF:-}" ]; then
+  DLL_EXPORTS=$(sed -n 's/^ *\([A-Za-z0-9_]*\)\( *= *[A-Za-z0-9_@]*\)\{0,1\} *@\([0-9]*\).*/\3 \1/p' "$DLL_DEF" | tr -d '\r')
+fi
 expected_exports=${DLL_EXPORTS:-$'1 AdvancedEntry\n2 EntryPoint0'}
 if [ "$exports" = "$expected_exports" ]; then
   echo "exports: ok ($(tr '\n' ' ' <<<"$exports"))"
@@ -52,7 +57,7 @@ else
   failed=1
 fi
 
-allowed='^(KERNEL32|ADVAPI32|SHELL32|msvcrt)\.dll$'
+allowed="^(KERNEL32|ADVAPI32|SHELL32|msvcrt${DLL_MORE_IMPORTS:+|$DLL_MORE_IMPORTS})\.dll\$"
 imports=$(awk '
   /^(Import|DelayImport) \{/ {on = 1; next}
   on && /^  Name: / {print $2; on = 0}' <<<"$listing")

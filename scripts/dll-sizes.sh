@@ -51,6 +51,7 @@ table() {
   row "$build/bin/nsis/x86-ansi/AdvancedEntrySilentNsis.dll" "x86, NSIS x86-ansi"
   row "$build/bin/nsis/x86-unicode/AdvancedEntrySilentNsis.dll" "x86, NSIS x86-unicode"
   row "$build/bin/inno/AdvancedEntrySilentInno.dll" "x86, the Inno Setup companion"
+  row "$build/bin/AdvancedEntrySilentMsi.dll" "x86, the Windows Installer custom actions"
   row "$build/bin/AdvancedEntrySilentReader.dll" "x86, the reader"
   row "$x64/AdvancedEntrySilentReader.dll" "x64, the reader"
 }

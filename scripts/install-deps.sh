@@ -50,6 +50,8 @@ tools=(
   "procps pgrep"
   "nodejs node"
   "npm npm"
+  "msitools msibuild"
+  "wixl wixl"
 )
 
 present() {

@@ -1,5 +1,5 @@
 # Shell helpers for the scripts that build installers and run them silently
-# under Wine (test-nsis.sh, test-inno.sh). Sourced from the repository's top
+# under Wine (test-nsis.sh, test-inno.sh, test-msi.sh). Sourced from the repository's top
 # folder; they use $work (the script's folder in build/) and set $failed,
 # $rc, $documents.
 

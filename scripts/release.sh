@@ -12,6 +12,9 @@
 #     Docs/                    NSIS.md
 #     Inno/                    AdvancedEntrySilentInno.dll, AdvancedEntrySilent.iss, INNO.md,
 #                              Examples/ (examples/inno/*.iss): the Inno Setup companion
+#     MSI/                     AdvancedEntrySilentMsi.dll (Windows Installer custom actions),
+#                              AdvancedEntrySilent.wxs, AdvancedEntrySilent.wxi, wixl-fixups.sh, MSI.md,
+#                              Example/ (examples/msi)
 #     Reader/include/  Reader/lib/x86/  Reader/lib/x64/   the reader library for applications
 #     Reader/cmake/  Reader/examples/reader/              its package configuration, its example
 #     README.md  LICENSE  CHANGELOG.md
@@ -93,7 +96,7 @@ fi
 echo "=== building in $work"
 cmake --build "$work/build" -j 6 \
   --target AdvancedEntrySilent installer-host AdvancedEntrySilentNsisAnsi AdvancedEntrySilentNsisUnicode \
-  AdvancedEntrySilentInno >/dev/null
+  AdvancedEntrySilentInno AdvancedEntrySilentMsi >/dev/null
 name=AdvancedEntrySilent-$version-win32
 
 package=$work/package/$name
@@ -114,11 +117,14 @@ put Examples "$work/src/examples/nsis/"*.nsi
 put Docs "$work/src/docs/NSIS.md"
 put Inno "$bin/inno/AdvancedEntrySilentInno.dll" "$work/src/src/InnoSetup/AdvancedEntrySilent.iss" "$work/src/docs/INNO.md"
 put Inno/Examples "$work/src/examples/inno/"*.iss
+put MSI "$bin/AdvancedEntrySilentMsi.dll" "$work/src/src/MsiAction/AdvancedEntrySilent.wxs" \
+  "$work/src/src/MsiAction/AdvancedEntrySilent.wxi" "$work/src/src/MsiAction/wixl-fixups.sh" "$work/src/docs/MSI.md"
+put MSI/Example "$work/src/examples/msi/"*
 # The product DLL, the stand-in, the NSIS plug-in's two builds, the Inno
-# Setup companion and the reader's: what is signed and checked.
+# Setup companion, the MSI actions and the reader's: what is signed and checked.
 binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
           Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll
-          Inno/AdvancedEntrySilentInno.dll
+          Inno/AdvancedEntrySilentInno.dll MSI/AdvancedEntrySilentMsi.dll
           Reader/lib/x86/AdvancedEntrySilentReader.dll Reader/lib/x64/AdvancedEntrySilentReader.dll)
 
 # The reader for applications: Reader\include, and the DLL with its import
@@ -161,6 +167,8 @@ for file in Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/Adv
   echo "--- $file"
   DLL_EXPORTS=$'1 Configure\n2 RegisterDataFolder\n3 RemoveConfiguration\n4 UnregisterDataFolder' bash scripts/check-dll.sh "$package/$file"
 done
+echo "--- MSI/AdvancedEntrySilentMsi.dll"
+DLL_MORE_IMPORTS=msi DLL_DEF="$work/src/src/MsiAction/AdvancedEntrySilentMsi.def" bash scripts/check-dll.sh "$package/MSI/AdvancedEntrySilentMsi.dll"
 
 (cd "$package" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort | xargs -d '\n' sha256sum >SHA256SUMS)
 

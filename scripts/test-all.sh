@@ -7,8 +7,8 @@
 # WOW64 prefix), then the release: the libraries as an installed
 # CMake package (native and Win32), the release package built twice and
 # compared byte for byte, the signing hook, and NSIS and Inno Setup installers
-# built from the released package and run silently under Wine (32-bit and
-# 64-bit prefixes).
+# and a Windows Installer package built from the released package and run
+# silently under Wine (32-bit and 64-bit prefixes).
 # Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,3 +59,5 @@ echo "=== nsis"
 bash scripts/test-nsis.sh build/release/package/AdvancedEntrySilent-*-win32
 echo "=== inno"
 bash scripts/test-inno.sh build/release/package/AdvancedEntrySilent-*-win32
+echo "=== msi"
+bash scripts/test-msi.sh build/release/package/AdvancedEntrySilent-*-win32

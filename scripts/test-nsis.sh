@@ -197,7 +197,6 @@ fi
 same_bytes "$documents/Course Reader/index.dat" $'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Table Material\r\n' "index.dat of the System plug-in example"
 
 stop_all
-prefixes=()
 
 start_prefix "$work/prefix64" win64
 example ansi
@@ -205,7 +204,6 @@ example unicode
 many_calls ansi
 many_calls unicode
 stop_all
-prefixes=()
 
 if [ "$failed" -eq 0 ]; then
   rm -rf "$work/prefix32" "$work/prefix64"

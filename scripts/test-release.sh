@@ -4,7 +4,7 @@
 #   later in a temporary folder must give the same bytes for the DLLs, the EXE
 #   and the zip; the unsigned files carry no signature;
 # - layout: the zip holds exactly the files of NSIS's layout listed below,
-#   and the Inno Setup folder Inno/;
+#   the Inno Setup folder Inno/ and the MSI folder;
 # - signing hook: a release signed with a throwaway self-signed certificate
 #   (made here by openssl) must carry an Authenticode signature whose digest
 #   matches the file (osslsigncode verify; the untrusted chain is expected), and
@@ -62,10 +62,10 @@ bash scripts/release.sh --snapshot --build-dir "$temp/second" --dist-dir "$temp/
 second=$temp/second/package/$name
 
 # The product DLL, the stand-in, the NSIS plug-in's two builds, the Inno
-# Setup companion and the reader's.
+# Setup companion, the MSI actions and the reader's.
 binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
           Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll
-          Inno/AdvancedEntrySilentInno.dll
+          Inno/AdvancedEntrySilentInno.dll MSI/AdvancedEntrySilentMsi.dll
           Reader/lib/x86/AdvancedEntrySilentReader.dll Reader/lib/x64/AdvancedEntrySilentReader.dll)
 
 echo "=== layout"
@@ -77,7 +77,9 @@ expected_files=$(printf '%s\n' CHANGELOG.md LICENSE README.md SHA256SUMS "${bina
   Reader/lib/x86/AdvancedEntrySilentReader.def Reader/lib/x64/AdvancedEntrySilentReader.def \
   Reader/cmake/AdvancedEntrySilentConfig.cmake Reader/cmake/AdvancedEntrySilentConfigVersion.cmake \
   Reader/examples/reader/main.cpp Reader/examples/reader/CMakeLists.txt \
+  MSI/AdvancedEntrySilent.wxs MSI/AdvancedEntrySilent.wxi MSI/wixl-fixups.sh MSI/MSI.md \
   $(cd examples/nsis && ls *.nsi | sed 's|^|Examples/|') \
+  $(cd examples/msi && ls | sed 's|^|MSI/Example/|') \
   $(cd examples/inno && ls *.iss | sed 's|^|Inno/Examples/|') | sort)
 zipped_files=$(python3 -c 'import sys, zipfile; print("\n".join(n.split("/", 1)[1] for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/")))' "$zip" | sort)
 if [ "$zipped_files" = "$expected_files" ]; then

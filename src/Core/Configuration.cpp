@@ -122,6 +122,31 @@ PathOption PathOptionFromWide(const WideText& commandLine)
     return path;
 }
 
+PathOption PathOptionFromValue(const WideText& value)
+{
+    PathOption path;
+    if (value.empty())
+        return path;
+    // Control characters are ASCII: their UTF-8 bytes are those the rule
+    // looks for, and no multibyte character holds one.
+    const std::optional<std::string> utf8 = Utf8FromWide(value);
+    if (utf8) {
+        if (std::optional<std::string> rule = RefusedPathValue(*utf8)) {
+            path.Status = PathOption::State::Refused;
+            path.Rule = std::move(*rule);
+            return path;
+        }
+    }
+    const std::optional<std::string> ansi = utf8 ? AnsiFromWide(value) : std::nullopt;
+    if (!ansi) {
+        path.Status = PathOption::State::NotText;
+        return path;
+    }
+    path.Status = PathOption::State::Set;
+    path.Value = *ansi;
+    return path;
+}
+
 std::optional<Verdict> PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan)
 {
     if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))

@@ -49,6 +49,16 @@ PathOption PathOptionFromAnsi(const std::string& commandLine);
 // fit) is State::NotText, never a text with '?' in it.
 PathOption PathOptionFromWide(const WideText& commandLine);
 
+// The material path given as a value of its own (an installer's property,
+// such as MSI's MATERIALPATH), not inside a command line: taken as it is,
+// quotes and blanks included. "" is State::Absent (a property that is not
+// set reads empty); a value holding a control character is Refused (the
+// rule of RefusedPathValue); one the ANSI code page cannot spell exactly is
+// NotText. The same path gives the same state as a command line's
+// `"path=VALUE"` does.
+//   L"D:\\Course Material" -> Set, "D:\\Course Material"
+PathOption PathOptionFromValue(const WideText& value);
+
 // The data folder, "<common documents>\<application name>", as handed: in
 // UTF-16, and in the ANSI code page when the name has an ANSI spelling. The
 // common documents folder is in its normalised form (FindCommonDocuments),

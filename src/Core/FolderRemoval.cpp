@@ -44,24 +44,6 @@ std::vector<WideText> OwnFiles(HANDLE folder)
     return names;
 }
 
-// Deletes `name` in the folder `folder` holds, which lies at `folderPath`
-// (its final path), through a handle of its own, opened without following
-// a link: a link is deleted as the link. A file found anywhere else than at
-// `folderPath`\`name` is left alone: a link that was followed after all (as
-// Wine 8 follows a symbolic link whatever the open asks, and would delete
-// its target) or a folder swapped while it was opened.
-void DeleteInFolder(HANDLE folder, const WideText& folderPath, const WideText& name)
-{
-    HANDLE opened = nullptr;
-    if (OpenInFolder(folder, name, DELETE | FILE_READ_ATTRIBUTES, 0, kShareAll, FILE_OPEN,
-                     FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened) != ERROR_SUCCESS)
-        return;
-    const ScopedHandle file(opened);
-    const std::optional<WideText> found = FinalPath(file.Get());
-    if (found && SamePath(*found, folderPath + L'\\' + name))
-        DeleteByHandle(file.Get());
-}
-
 // Whether the folder `folder` holds lists anything but "." and "..".
 bool IsEmpty(HANDLE folder)
 {
@@ -99,7 +81,47 @@ bool RemoveHeldFolder(ScopedHandle& folder, HANDLE parent, const WideText& name)
     return !StillThere(parent, name);
 }
 
+std::vector<WideText> LevelsOf(const WideText& appName)
+{
+    std::vector<WideText> levels;
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = appName.find(L'\\', begin);
+        levels.push_back(appName.substr(begin, end == WideText::npos ? WideText::npos : end - begin));
+        if (end == WideText::npos)
+            return levels;
+        begin = end + 1;
+    }
+}
+
 }  // namespace
+
+DWORD DeleteFileInFolder(HANDLE folder, const WideText& folderPath, const WideText& name)
+{
+    HANDLE opened = nullptr;
+    const DWORD error = OpenInFolder(folder, name, DELETE | FILE_READ_ATTRIBUTES, 0, kShareAll, FILE_OPEN,
+                                     FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, opened);
+    if (error != ERROR_SUCCESS)
+        return error == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND : error;
+    const ScopedHandle file(opened);
+    const std::optional<WideText> found = FinalPath(file.Get());
+    if (!found || !SamePath(*found, folderPath + L'\\' + name))
+        return ERROR_CANT_ACCESS_FILE;
+    return DeleteByHandle(file.Get());
+}
+
+std::size_t RemoveEmptyLevels(const DataFolderPlan& plan, std::size_t count)
+{
+    FolderChain chain;
+    if (HoldDataFolder(plan.Documents, plan.AppName, FolderUse::Remove, chain))
+        return 0;
+    const std::vector<WideText> levels = LevelsOf(plan.AppName);
+    std::size_t removed = 0;
+    for (std::size_t level = levels.size(); level > 0 && removed < count; --level, ++removed) {
+        if (!RemoveHeldFolder(chain[level], chain[level - 1].Get(), levels[level - 1]))
+            break;
+    }
+    return removed;
+}
 
 Outcome RemoveDataFolder(const DataFolderPlan& plan)
 {
@@ -109,19 +131,12 @@ Outcome RemoveDataFolder(const DataFolderPlan& plan)
     const HANDLE dataFolder = chain.back().Get();
     if (const std::optional<WideText> folderPath = FinalPath(dataFolder)) {
         for (const WideText& name : OwnFiles(dataFolder))
-            DeleteInFolder(dataFolder, *folderPath, name);
+            DeleteFileInFolder(dataFolder, *folderPath, name);
     }
 
     // The folder, then "Vendor" of "Vendor\App", each only while empty; the
     // common documents folder (chain[0]) stays.
-    std::vector<WideText> levels;
-    for (std::size_t begin = 0;;) {
-        const std::size_t end = plan.AppName.find(L'\\', begin);
-        levels.push_back(plan.AppName.substr(begin, end == WideText::npos ? WideText::npos : end - begin));
-        if (end == WideText::npos)
-            break;
-        begin = end + 1;
-    }
+    const std::vector<WideText> levels = LevelsOf(plan.AppName);
     for (std::size_t level = levels.size(); level > 0; --level) {
         if (!RemoveHeldFolder(chain[level], chain[level - 1].Get(), levels[level - 1]))
             return level == levels.size() ? Outcome::DataFolderKept : Outcome::Removed;

@@ -3,6 +3,10 @@
 
 #include "Configuration.h"
 
+#include <windows.h>
+
+#include <cstddef>
+
 namespace AdvancedEntrySilent {
 
 // Removes "index.dat" and any stale "index.dat.*.tmp" (what an interrupted
@@ -21,5 +25,21 @@ namespace AdvancedEntrySilent {
 // does the folder then (Outcome::DataFolderKept). Returns Outcome::Removed
 // when the folder is gone. May throw std::bad_alloc.
 Outcome RemoveDataFolder(const DataFolderPlan& plan);
+
+// Deletes `name` in the folder `folder` holds, which lies at `folderPath`
+// (its final path), through a handle of its own, opened without following
+// a link: a link is deleted as the link. A file found anywhere else than at
+// `folderPath`\`name` is left alone (ERROR_CANT_ACCESS_FILE): a link that
+// was followed after all (as Wine 8 follows a symbolic link whatever the
+// open asks, and would delete its target) or a folder swapped while it was
+// opened. Returns ERROR_SUCCESS when it is deleted, ERROR_FILE_NOT_FOUND
+// when there is no such file, or why it stays.
+DWORD DeleteFileInFolder(HANDLE folder, const WideText& folderPath, const WideText& name);
+
+// Removes the last `count` levels of the data folder of `plan` (the data
+// folder first, then the level above it, ...), each only while empty, held
+// as RemoveDataFolder holds them. Returns how many were removed: 0 when the
+// levels cannot be held.
+std::size_t RemoveEmptyLevels(const DataFolderPlan& plan, std::size_t count);
 
 }  // namespace AdvancedEntrySilent

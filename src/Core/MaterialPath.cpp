@@ -123,12 +123,19 @@ std::optional<std::string> RefusedPathOption(const std::string& commandLine, Lea
             rule = "the key is not lower case \"path\"";
         else if (text.find('=', 5) != std::string::npos)
             rule = "more than one '='";
-        else if (HoldsControlByte(text))
-            rule = "a control byte in the value";
+        else if (std::optional<std::string> refused = RefusedPathValue(text.substr(5)))
+            rule = std::move(refused);
         else
             return std::nullopt;  // taken: MaterialPathOption has a value
     }
     return rule;
+}
+
+std::optional<std::string> RefusedPathValue(const std::string& value)
+{
+    if (HoldsControlByte(value))
+        return std::string("a control byte in the value");
+    return std::nullopt;
 }
 
 std::string MaterialPath(const std::string& commandLine, LeadByteTest leadByte)

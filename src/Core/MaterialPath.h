@@ -63,6 +63,12 @@ std::optional<std::string> MaterialPathOption(const std::string& commandLine, Le
 //   "path=D:\M"                  -> "the first argument (the installer's own path) is never read"
 std::optional<std::string> RefusedPathOption(const std::string& commandLine, LeadByteTest leadByte = nullptr);
 
+// Why a path value given as it is (an installer's property, not a command
+// line) is no path: the rule of the two above, "a control byte in the
+// value", when it holds a byte 0x01 to 0x1F; nullopt when it is a path.
+//   "D:\\My Material" -> nullopt      "D:\\a\tb" -> "a control byte in the value"
+std::optional<std::string> RefusedPathValue(const std::string& value);
+
 // MaterialPathOption, with "" when no argument sets `path`.
 //   "\"C:\\setup.exe\" path=\"D:\\My Material\" x=1"  -> "\"D:\\My Material\""
 //   "setup.exe\tpath=D:\\M"                            -> "D:\\M"

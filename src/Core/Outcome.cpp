@@ -30,6 +30,9 @@ const char* OutcomeWord(Outcome outcome)
     case Outcome::OutOfMemory: return "out-of-memory";
     case Outcome::Removed: return "removed";
     case Outcome::DataFolderKept: return "data-folder-kept";
+    case Outcome::Restored: return "restored";
+    case Outcome::NoBackup: return "no-backup";
+    case Outcome::Discarded: return "discarded";
     case Outcome::Stored: return "stored";
     case Outcome::KeyNotWritable: return "key-not-writable";
     case Outcome::Unregistered: return "unregistered";

@@ -38,6 +38,10 @@ enum class Outcome {
     // The uninstall step:
     Removed,               // "removed": index.dat and the data folder are gone (or were never there)
     DataFolderKept,        // "data-folder-kept": index.dat is gone; other files keep the folder
+    // A rollback and a commit (an installer that undoes a failed install):
+    Restored,              // "restored": the earlier index.dat or DataFolder is back
+    NoBackup,              // "no-backup": nothing was kept to undo (the step never ran, or was committed)
+    Discarded,             // "discarded": what was kept for a rollback is deleted
     // EntryPoint0:
     Stored,                // "stored": DataFolder holds the common documents folder
     KeyNotWritable,        // "key-not-writable": the key could not be created or written

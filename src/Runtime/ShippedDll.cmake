@@ -25,6 +25,12 @@
 # Without the trims (ADVANCEDENTRYSILENT_RUNTIME_TRIMS=OFF) the toolchain's
 # compiler builds them as it is.
 function(advancedentrysilent_shipped_compiler target)
+  # Only the std::string members the code calls, not libstdc++'s whole
+  # prebuilt instantiation (LocalStringMembers.h says why).
+  if(ADVANCEDENTRYSILENT_RUNTIME_TRIMS)
+    target_compile_options(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/src/Runtime/LocalStringMembers.h>")
+  endif()
   get_property(launcher GLOBAL PROPERTY ADVANCEDENTRYSILENT_SHIPPED_LAUNCHER)
   if(NOT launcher)
     return()

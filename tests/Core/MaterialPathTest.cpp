@@ -257,3 +257,24 @@ TEST(MaterialPath, NothingRefusedOnceTheOptionIsSet)
 }
 
 }  // namespace
+
+namespace {
+
+// A value given alone (an installer's property) breaks only the rule that a
+// value inside a command line can break: a control byte. It says so in the
+// same words as the command line's refusal.
+TEST(MaterialPath, WhyAValueGivenAloneIsNoPath)
+{
+    for (const char* value : {"D:\\a\tb", "\x01", "D:\\a\nb", "\x1f"}) {
+        SCOPED_TRACE(value);
+        const std::optional<std::string> rule = AdvancedEntrySilent::RefusedPathValue(value);
+        EXPECT_EQ(rule, std::optional<std::string>("a control byte in the value"));
+        EXPECT_EQ(rule, AdvancedEntrySilent::RefusedPathOption("setup.exe \"path=" + std::string(value) + "\""));
+    }
+    for (const char* value : {"", "D:\\Course Material", "\"D:\\q\"", "D:\\a=b", "PATH=x", "D:\\\x7f\xe9"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(AdvancedEntrySilent::RefusedPathValue(value), std::nullopt);
+    }
+}
+
+}  // namespace
