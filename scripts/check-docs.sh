@@ -65,7 +65,7 @@ if [ -f "$build/CTestTestfile.cmake" ]; then
   fi
 fi
 
-if [ -x "$root/scripts/dll-sizes.sh" ] || [ -f "$root/scripts/dll-sizes.sh" ]; then
+if [ -f "$root/scripts/dll-sizes.sh" ] && [ -f "$build/bin/AdvancedEntrySilent.dll" ]; then
   if bash "$root/scripts/dll-sizes.sh" --check "$build" --doc "$root/docs/BUILDING.md"; then
     echo "docs/BUILDING.md sizes: ok"
   else

@@ -33,7 +33,7 @@ edits=(
   "a zip folder renamed%docs/RELEASING.md%s/^| \`Include\\\\\` |/| \`Includes\\\\\` |/"
   "a ctest entry not listed%tests/README.md%s/\`NStringToolTest\`/\`NStringToolTests\`/g"
 )
-if grep -q '^<!-- dll-sizes' "$source/docs/BUILDING.md" 2>/dev/null; then
+if grep -q "^<!-- dll-sizes" "$source/docs/BUILDING.md" 2>/dev/null && [ -f "$build/bin/AdvancedEntrySilent.dll" ]; then
   edits+=("a DLL size typed by hand%docs/BUILDING.md%/^<!-- dll-sizes/,/^<!-- \\/dll-sizes/s/| \\([0-9]\\)\\([0-9,]*\\) |/| 1\\2 |/")
 fi
 for edit in "${edits[@]}"; do
