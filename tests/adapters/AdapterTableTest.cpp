@@ -1,7 +1,8 @@
 // One table of command lines and application names through every adapter of
 // the core: the callback-table export (AdvancedEntry with a host table, in
 // this process), the NSIS plug-in's Configure in its ANSI and its Unicode
-// build (on a stack built as NSIS builds it), and the reader (its folder for
+// build (on a stack built as NSIS builds it), the Inno Setup companion's
+// Configure (UTF-16 in, the caller's buffers out), and the reader (its folder for
 // the name, and index.dat read back from there). Every adapter must give a
 // row's one outcome word and the same index.dat bytes; one that derives
 // anything itself shows as the row that fails for it. Another engine's
@@ -171,12 +172,41 @@ private:
     HMODULE module_;
 };
 
+class InnoConfigure : public InstallerAdapter {
+public:
+    InnoConfigure() : module_(Load("inno\\AdvancedEntrySilentInno.dll")) {}
+    ~InnoConfigure() override { FreeLibrary(module_); }
+    std::string Name() const override { return "Inno Setup Configure"; }
+    bool Takes(const Input&) const override { return true; }
+    Answer Configure(const Input& input) override
+    {
+        using Function = int(__stdcall*)(const wchar_t*, const wchar_t*, wchar_t*, int, wchar_t*, int);
+        const auto function =
+            reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_, "Configure")));
+        EXPECT_NE(function, nullptr);
+        if (!function)
+            return Answer();
+        std::vector<wchar_t> word(64, L'\0');
+        std::vector<wchar_t> folder(1024, L'\0');
+        function(input.AppName.c_str(), input.CommandLine.c_str(), word.data(), static_cast<int>(word.size()),
+                 folder.data(), static_cast<int>(folder.size()));
+        Answer answer;
+        answer.Word = TestSupport::Utf8(word.data());
+        answer.Folder = folder.data();
+        return answer;
+    }
+
+private:
+    HMODULE module_;
+};
+
 std::vector<std::unique_ptr<InstallerAdapter>> Adapters()
 {
     std::vector<std::unique_ptr<InstallerAdapter>> adapters;
     adapters.push_back(std::make_unique<TableExport>());
     adapters.push_back(std::make_unique<NsisConfigure>("x86-ansi", 1));
     adapters.push_back(std::make_unique<NsisConfigure>("x86-unicode", 2));
+    adapters.push_back(std::make_unique<InnoConfigure>());
     return adapters;
 }
 
