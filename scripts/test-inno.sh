@@ -91,9 +91,6 @@ reg_value() {
   wine reg query "$quenby" /v "$2" "/reg:$1" </dev/null >"$out" 2>/dev/null || true
   tr -d '\r' <"$out" | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
-key_exists() {
-  wine reg query "$quenby" "/reg:$1" </dev/null >/dev/null 2>&1
-}
 
 echo "--- compiling from $inno"
 compile "$work/example.log" "$inno/Examples/CourseReader.iss" "/DOutputDir=$(windows_path "$work")" /DOutputBaseFilename=CourseReaderSetup
@@ -105,6 +102,13 @@ printf '[Setup]\r\nArchitecturesInstallIn64BitMode=x64compatible\r\n' >>"$work/i
 compile "$work/example64.log" "$work/inno-64-bit-mode/Examples/CourseReader.iss" "/DOutputDir=$(windows_path "$work")" \
   /DOutputBaseFilename=CourseReaderSetup64
 [ "$rc" -eq 0 ] || { fail "ISCC did not compile the example in 64-bit install mode:"; cat "$work/example64.log"; }
+# The uninstaller of one of the vendor's applications: the example with
+# AdvancedEntrySilentUninstall in place of ...UninstallLast.
+cp -r "$inno" "$work/inno-one-of-several"
+sed -i 's/AdvancedEntrySilentUninstallLast(/AdvancedEntrySilentUninstall(/' "$work/inno-one-of-several/Examples/CourseReader.iss"
+compile "$work/example-one-of-several.log" "$work/inno-one-of-several/Examples/CourseReader.iss" \
+  "/DOutputDir=$(windows_path "$work")" /DOutputBaseFilename=CourseReaderSetupOneOfSeveral
+[ "$rc" -eq 0 ] || { fail "ISCC did not compile the example for one application of several:"; cat "$work/example-one-of-several.log"; }
 # A 64-bit Setup cannot load the DLL: the include file says so.
 printf '[Setup]\nAppName=X\nAppVersion=1\nDefaultDirName={autopf}\\X\nSetupArchitecture=x64\n#include "%s"\n' \
   "$(windows_path "$inno/AdvancedEntrySilent.iss")" >"$work/Setup64.iss"
@@ -181,16 +185,23 @@ example() {
   if [ "${keep:-0}" = 1 ]; then removal=data-folder-kept; fi
   has_logged "$uninstall_log" "AdvancedEntrySilent: RemoveConfiguration: $removal" || fail "the uninstall log does not show RemoveConfiguration: $removal"
   [ ! -e "$folder/index.dat" ] && [ ! -e "$folder/index.dat.4242-1.tmp" ] || fail "index.dat or the stale temporary file stays"
-  [ -z "$(data_folder_value 32)" ] || fail "DataFolder stays"
+  if [ "${one_of_several:-0}" = 1 ]; then
+    [ -n "$(data_folder_value 32)" ] && echo "uninstalled: DataFolder stays for the vendor's other applications" \
+      || fail "DataFolder is gone after the uninstall of one application of several"
+    ! has_logged "$uninstall_log" "AdvancedEntrySilent: UnregisterDataFolder: unregistered" || fail "UnregisterDataFolder was called"
+  else
+    has_logged "$uninstall_log" "AdvancedEntrySilent: UnregisterDataFolder: unregistered" \
+      || fail "the uninstall log does not show UnregisterDataFolder: unregistered"
+    [ -z "$(data_folder_value 32)" ] && echo "uninstalled: DataFolder is gone" || fail "DataFolder stays"
+  fi
   if [ "${keep:-0}" = 1 ]; then
     [ "$(cat "$folder/notes.txt" 2>/dev/null)" = mine ] && echo "uninstalled: the user's file and its folder stay" || fail "the user's file is gone"
     [ "$(reg_value 32 Other)" = kept ] && echo "uninstalled: the key's other value stays" || fail "the key's other value is gone"
     rm -rf "$folder"
-    wine reg delete 'HKLM\SOFTWARE\Varnholt' /f /reg:32 </dev/null >/dev/null 2>&1 || true
   else
     [ ! -e "$folder" ] && echo "uninstalled: the data folder is gone" || { fail "the data folder stays:"; ls -la "$folder"; }
-    ! key_exists 32 && echo "uninstalled: DataFolder and the emptied key are gone" || fail "the key stays"
   fi
+  wine reg delete 'HKLM\SOFTWARE\Varnholt' /f /reg:32 </dev/null >/dev/null 2>&1 || true
   [ "$(temp_files)" = "$before" ] && echo "%TEMP%: as before the install, after the uninstall" || { fail "the uninstall left files in %TEMP%:"; diff <(echo "$before") <(temp_files) || true; }
 }
 
@@ -198,6 +209,7 @@ examples() {
   keep=1 example "$work/CourseReaderSetup.exe" example-star written 'path=D:\Course*Material'
   example "$work/CourseReaderSetup.exe" example-quoted written 'path=D:\Course Material'
   example "$work/CourseReaderSetup.exe" example-none no-path-option
+  one_of_several=1 example "$work/CourseReaderSetupOneOfSeveral.exe" example-one-of-several written 'path=D:\Course*Material'
 }
 
 start_prefix "$work/prefix32" win32

@@ -58,8 +58,11 @@ begin
   end;
 end;
 
+{ Course Reader is the vendor's only application, so its uninstaller also
+  removes the shared DataFolder value; the uninstaller of one of several
+  calls AdvancedEntrySilentUninstall, which leaves the value. }
 procedure CurUninstallStepChanged(CurUninstallStep: TUninstallStep);
 begin
   if CurUninstallStep = usUninstall then
-    AdvancedEntrySilentUninstall('{#AppName}');
+    AdvancedEntrySilentUninstallLast('{#AppName}');
 end;

@@ -38,10 +38,19 @@
 ;   AdvancedEntrySilentRemove(AppName: String): String
 ;       At uninstall: removes index.dat, stale index.dat.*.tmp and the data
 ;       folder when that leaves it empty (a plain folder of a name Configure
-;       accepts only), then unloads the DLL so that it can be deleted.
+;       accepts only). "removed", "data-folder-kept", or why nothing was.
+;   AdvancedEntrySilentUnregister: String
+;       At uninstall: deletes DataFolder (the 32-bit view); the key and its
+;       other values stay. "unregistered", or why not.
+;   AdvancedEntrySilentUnload
+;       Unloads the DLL, so that the uninstaller can delete it from {app}:
+;       after the last of the two above.
 ;   AdvancedEntrySilentUninstall(AppName: String): String
-;       AdvancedEntrySilentRemove, logged, then the DataFolder value and the
-;       keys Quenby and Varnholt when nothing else is left in them.
+;       Remove, logged, then Unload; DataFolder stays, for the vendor's
+;       other applications. Returns Remove's word.
+;   AdvancedEntrySilentUninstallLast(AppName: String): String
+;       The same, with Unregister before Unload: for the uninstaller of the
+;       vendor's last (or only) application.
 ;
 ; How the DLL gets to the calls (the [Files] lines below do it):
 ; - Setup: "files:AdvancedEntrySilentInno.dll" extracts the DLL from Setup
@@ -50,9 +59,9 @@
 ;   archive. Setup unloads it and empties {tmp} when it ends.
 ; - Uninstall: the uninstaller has no files: of its own, so the DLL is also
 ;   installed to {app} and declared "{app}\AdvancedEntrySilentInno.dll"
-;   uninstallonly; AdvancedEntrySilentRemove calls UnloadDLL on it, then the
-;   uninstaller can delete it with the rest of {app}. Call it at usUninstall
-;   (before the files go), not at usPostUninstall.
+;   uninstallonly; AdvancedEntrySilentUnload calls UnloadDLL on it, then the
+;   uninstaller can delete it with the rest of {app}. Call the uninstall
+;   functions at usUninstall (before the files go), not at usPostUninstall.
 ; - delayload: the DLL is loaded at the first call, not when the script
 ;   starts, so a DLL that cannot be loaded fails that call (logged, "")
 ;   instead of stopping Setup with "Cannot Import dll".
@@ -64,7 +73,7 @@
 ;   compile for one. A 32-bit Setup in 64-bit install mode
 ;   (ArchitecturesInstallIn64BitMode) is a 32-bit process and works: the
 ;   DLL's registry value lands in the 32-bit view, where 32-bit and 64-bit
-;   readers look, and the uninstall below deletes it there (HKLM32).
+;   readers look, and Unregister deletes it there.
 ;
 ; Defines you may set before the #include:
 ;   AdvancedEntrySilentDll   the DLL's path (default: beside this file)
@@ -94,6 +103,8 @@ function AdvancedEntrySilentInnoRegister(Owner: HWND; Outcome: String; OutcomeCa
   external 'RegisterDataFolder@files:AdvancedEntrySilentInno.dll stdcall setuponly delayload';
 function AdvancedEntrySilentInnoRemove(AppName, Outcome: String; OutcomeCapacity: Integer): Integer;
   external 'RemoveConfiguration@{app}\AdvancedEntrySilentInno.dll stdcall uninstallonly delayload';
+function AdvancedEntrySilentInnoUnregister(Outcome: String; OutcomeCapacity: Integer): Integer;
+  external 'UnregisterDataFolder@{app}\AdvancedEntrySilentInno.dll stdcall uninstallonly delayload';
 
 { The text before the first NUL of a buffer the DLL filled. }
 function AdvancedEntrySilentText(const Buffer: String): String;
@@ -166,6 +177,24 @@ begin
   except
     Log('AdvancedEntrySilent: RemoveConfiguration could not be called: ' + GetExceptionMessage);
   end;
+end;
+
+function AdvancedEntrySilentUnregister: String;
+var
+  Outcome: String;
+begin
+  Result := '';
+  SetLength(Outcome, AdvancedEntrySilentWordCapacity);
+  try
+    AdvancedEntrySilentInnoUnregister(Outcome, AdvancedEntrySilentWordCapacity);
+    Result := AdvancedEntrySilentText(Outcome);
+  except
+    Log('AdvancedEntrySilent: UnregisterDataFolder could not be called: ' + GetExceptionMessage);
+  end;
+end;
+
+procedure AdvancedEntrySilentUnload;
+begin
   UnloadDLL(ExpandConstant('{app}\AdvancedEntrySilentInno.dll'));
 end;
 
@@ -173,10 +202,15 @@ function AdvancedEntrySilentUninstall(const AppName: String): String;
 begin
   Result := AdvancedEntrySilentRemove(AppName);
   Log('AdvancedEntrySilent: RemoveConfiguration: ' + Result);
-  { The DLL stored the value in the 32-bit view, whatever the install mode. }
-  RegDeleteValue(HKLM32, 'SOFTWARE\Varnholt\Quenby', 'DataFolder');
-  RegDeleteKeyIfEmpty(HKLM32, 'SOFTWARE\Varnholt\Quenby');
-  RegDeleteKeyIfEmpty(HKLM32, 'SOFTWARE\Varnholt');
+  AdvancedEntrySilentUnload;
+end;
+
+function AdvancedEntrySilentUninstallLast(const AppName: String): String;
+begin
+  Result := AdvancedEntrySilentRemove(AppName);
+  Log('AdvancedEntrySilent: RemoveConfiguration: ' + Result);
+  Log('AdvancedEntrySilent: UnregisterDataFolder: ' + AdvancedEntrySilentUnregister);
+  AdvancedEntrySilentUnload;
 end;
 
 { The [Files] section comes last, so that a ; comment after the #include is

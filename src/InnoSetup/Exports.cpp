@@ -89,6 +89,19 @@ extern "C" int __stdcall RegisterDataFolder(HWND owner, wchar_t* outcome, int ou
     return Finish("RegisterDataFolder", verdict, outcome, outcomeCapacity);
 }
 
+// UnregisterDataFolder(Outcome, OutcomeCapacity): deletes DataFolder (the
+// 32-bit view), for the uninstaller of the vendor's last application.
+extern "C" int __stdcall UnregisterDataFolder(wchar_t* outcome, int outcomeCapacity)
+{
+    Verdict verdict = Say(Outcome::OutOfMemory);
+    try {
+        verdict = AdvancedEntrySilent::UnregisterDataFolder();
+    } catch (...) {
+        verdict = Say(Outcome::OutOfMemory);
+    }
+    return Finish("UnregisterDataFolder", verdict, outcome, outcomeCapacity);
+}
+
 // RemoveConfiguration(AppName, Outcome, OutcomeCapacity): the uninstall
 // step; removes what Configure made for AppName.
 extern "C" int __stdcall RemoveConfiguration(const wchar_t* appName, wchar_t* outcome, int outcomeCapacity)

@@ -20,6 +20,7 @@ namespace {
 using ConfigureFn = int(__stdcall*)(const wchar_t*, const wchar_t*, wchar_t*, int, wchar_t*, int);
 using RegisterFn = int(__stdcall*)(HWND, wchar_t*, int);
 using RemoveFn = int(__stdcall*)(const wchar_t*, wchar_t*, int);
+using UnregisterFn = int(__stdcall*)(wchar_t*, int);
 
 constexpr wchar_t kSentinel = 0xBDBD;
 const std::wstring kAppName = L"Inno Companion Test";
@@ -68,7 +69,9 @@ protected:
         configure_ = reinterpret_cast<ConfigureFn>(reinterpret_cast<void*>(GetProcAddress(module_, "Configure")));
         register_ = reinterpret_cast<RegisterFn>(reinterpret_cast<void*>(GetProcAddress(module_, "RegisterDataFolder")));
         remove_ = reinterpret_cast<RemoveFn>(reinterpret_cast<void*>(GetProcAddress(module_, "RemoveConfiguration")));
-        ASSERT_TRUE(configure_ && register_ && remove_) << "an export is missing";
+        unregister_ =
+            reinterpret_cast<UnregisterFn>(reinterpret_cast<void*>(GetProcAddress(module_, "UnregisterDataFolder")));
+        ASSERT_TRUE(configure_ && register_ && remove_ && unregister_) << "an export is missing";
         const std::optional<std::string> documents = TestSupport::CommonDocumentsFolder();
         ASSERT_TRUE(documents) << "the common documents folder is not available";
         documents_ = std::wstring(documents->begin(), documents->end());
@@ -93,6 +96,7 @@ protected:
     ConfigureFn configure_ = nullptr;
     RegisterFn register_ = nullptr;
     RemoveFn remove_ = nullptr;
+    UnregisterFn unregister_ = nullptr;
     std::wstring documents_;
     std::wstring folder_;
 };
@@ -214,12 +218,23 @@ TEST_F(InnoCompanionTest, ConfigureTakesAndHandsBackUtf16)
     RemoveFolder(expected);
 }
 
-TEST_F(InnoCompanionTest, RegisterDataFolderGivesItsWord)
+// Register stores DataFolder, Unregister deletes it and leaves the key.
+TEST_F(InnoCompanionTest, RegisterAndUnregisterGiveTheirWords)
 {
     TestSupport::RealVarnholtKey key;
-    Buffer outcome(64);
-    EXPECT_EQ(register_(nullptr, outcome.Data(), 64), 6);
-    EXPECT_EQ(Narrow(outcome.Text()), "stored");
+    Buffer stored(64);
+    EXPECT_EQ(register_(nullptr, stored.Data(), 64), 6);
+    EXPECT_EQ(Narrow(stored.Text()), "stored");
+    EXPECT_EQ(RegGetValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby", "DataFolder", RRF_RT_REG_SZ, nullptr,
+                           nullptr, nullptr),
+              ERROR_SUCCESS);
+    Buffer unregistered(64);
+    EXPECT_EQ(unregister_(unregistered.Data(), 64), 12);
+    EXPECT_EQ(Narrow(unregistered.Text()), "unregistered");
+    EXPECT_EQ(RegGetValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby", "DataFolder", RRF_RT_ANY, nullptr,
+                           nullptr, nullptr),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(TestSupport::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby")) << "the key went too";
 }
 
 TEST_F(InnoCompanionTest, RemoveConfigurationRemovesWhatConfigureMade)
