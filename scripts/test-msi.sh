@@ -8,8 +8,8 @@
 # - in a 32-bit and in a 64-bit (WOW64) prefix: index.dat's bytes, the
 #   outcome lines in the /l*v log, DataFolder in the 32-bit registry view
 #   only, nothing kept for a rollback after the commit; the uninstall
-#   removes index.dat and DataFolder and leaves a user's file (and so the
-#   folder);
+#   removes index.dat and leaves a user's file (and so the folder) and the
+#   shared DataFolder, which the last application's package removes;
 # - in the 32-bit prefix: a package with an action that fails after
 #   Configure rolls back to the earlier index.dat and DataFolder, or to none
 #   (the data folder and the key it made are gone); a link planted at the
@@ -68,6 +68,7 @@ variant Failing \
   "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('TestFails', 6520)"
 variant MissingExport "UPDATE CustomAction SET Target='ConfigureMissing' WHERE Action='AdvancedEntrySilentConfigure'"
 variant Escape "UPDATE Property SET Value='..\\Escape' WHERE Property='AdvancedEntrySilentAppName'"
+variant LastApplication "INSERT INTO \`Property\` (\`Property\`, \`Value\`) VALUES ('AdvancedEntrySilentLastApplication', '1')"
 
 # msi LOG COMMAND_LINE: runs "msiexec COMMAND_LINE /l*v LOG" in $work as a
 # deployment tool starts it, from a batch file (so that the command line is
@@ -130,11 +131,18 @@ example() {
   printf 'notes' >"$folder/notes.txt"
   msi "$WINEARCH-uninstall.log" '/x CourseReader.msi /qn'
   told "$WINEARCH-uninstall.log" RemoveConfiguration data-folder-kept "$folder_win"
-  told "$WINEARCH-uninstall.log" RemoveRegistration unregistered
   [ ! -e "$folder/index.dat" ] || fail "the uninstall left index.dat"
   same_bytes "$folder/notes.txt" notes "the user's file after the uninstall"
-  [ -z "$(data_folder_value 32)" ] || fail "the uninstall left DataFolder"
+  # DataFolder is shared by the vendor's applications: it stays, unless the
+  # package is the last application's.
+  if grep -qF "$product: RemoveRegistration" "$work/$WINEARCH-uninstall.log"; then fail "RemoveRegistration ran"; fi
+  [ -n "$(data_folder_value 32)" ] || fail "the uninstall deleted the shared DataFolder"
   rm -rf "$folder"
+  msi "$WINEARCH-last-install.log" '/i LastApplication.msi /qn'
+  msi "$WINEARCH-last-uninstall.log" '/x LastApplication.msi /qn'
+  told "$WINEARCH-last-uninstall.log" RemoveRegistration unregistered
+  [ -z "$(data_folder_value 32)" ] || fail "the last application's uninstall left DataFolder"
+  [ ! -e "$folder" ] || fail "the last application's uninstall left the data folder"
 }
 
 start_prefix "$work/prefix32" win32
@@ -144,13 +152,13 @@ echo "--- the older version's removal in a major upgrade"
 # Windows Installer sets UPGRADINGPRODUCTCODE in the uninstall that a newer
 # version's RemoveExistingProducts starts (Wine 8 does not: its nested
 # uninstall is a plain one, so the property is given here by hand).
-msi upgrade-install.log '/i CourseReader.msi /qn MATERIALPATH="D:\Course Material"'
-msi upgrade-removal.log '/x CourseReader.msi /qn UPGRADINGPRODUCTCODE={00000000-0000-0000-0000-000000000001}'
+msi upgrade-install.log '/i LastApplication.msi /qn MATERIALPATH="D:\Course Material"'
+msi upgrade-removal.log '/x LastApplication.msi /qn UPGRADINGPRODUCTCODE={00000000-0000-0000-0000-000000000001}'
 if grep -qF "$product: Remove" "$work/upgrade-removal.log"; then fail "the uninstall steps ran in an upgrade's removal"; fi
 same_bytes "$documents/Course Reader/index.dat" "$expected_index" "index.dat after an upgrade's removal"
 [ -n "$(data_folder_value 32)" ] || fail "an upgrade's removal deleted DataFolder"
-msi upgrade-cleanup.log '/i CourseReader.msi /qn'
-msi upgrade-uninstall.log '/x CourseReader.msi /qn'
+msi upgrade-cleanup.log '/i LastApplication.msi /qn'
+msi upgrade-uninstall.log '/x LastApplication.msi /qn'
 [ ! -e "$documents/Course Reader" ] || fail "the uninstall left the data folder"
 
 echo "--- rollback to the earlier index.dat and DataFolder"
