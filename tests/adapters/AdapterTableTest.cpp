@@ -2,8 +2,10 @@
 // the core: the callback-table export (AdvancedEntry with a host table, in
 // this process), the NSIS plug-in's Configure in its ANSI and its Unicode
 // build (on a stack built as NSIS builds it), the Inno Setup companion's
-// Configure (UTF-16 in, the caller's buffers out), and the reader (its folder for
-// the name, and index.dat read back from there). Every adapter must give a
+// Configure (UTF-16 in, the caller's buffers out), the Windows Installer
+// actions' Configure (in a session of a package of its own, for the rows
+// whose path a property can give), and the reader (its folder for the name,
+// and index.dat read back from there). Every adapter must give a
 // row's one outcome word and the same index.dat bytes; one that derives
 // anything itself shows as the row that fails for it. Another engine's
 // adapter joins as one more InstallerAdapter in Adapters().
@@ -15,6 +17,8 @@
 #include "WideNames.h"
 
 #include <windows.h>
+#include <msi.h>
+#include <msiquery.h>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,7 @@ struct Input {
     std::wstring AppName;
     std::optional<std::string> AnsiCommandLine;
     std::optional<std::string> AnsiAppName;
+    std::optional<std::wstring> Property;  // MATERIALPATH for the same path, when a property can say it
 };
 
 // How a call ended: the outcome word and the data folder handed ("" when
@@ -53,6 +58,9 @@ public:
     // text the ANSI code page cannot spell).
     virtual bool Takes(const Input& input) const = 0;
     virtual Answer Configure(const Input& input) = 0;
+    // False for an adapter whose engine is handed no folder (the MSI
+    // actions): its file is then looked for where the reader looks.
+    virtual bool HandsFolder() const { return true; }
 };
 
 HMODULE Load(const std::string& relative)
@@ -200,6 +208,48 @@ private:
     HMODULE module_;
 };
 
+// The deferred Configure action, called with a session in which
+// CustomActionData is "<name><TAB><property>", as the fragment's set-property
+// action fills it. Windows Installer is handed no folder.
+class MsiConfigure : public InstallerAdapter {
+public:
+    MsiConfigure() : module_(Load("AdvancedEntrySilentMsi.dll"))
+    {
+        MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+        const std::wstring package = Widen(TestSupport::ProgramFolder() + "AdapterTable.msi");
+        EXPECT_EQ(MsiOpenPackageW(package.c_str(), &session_), static_cast<UINT>(ERROR_SUCCESS))
+            << "AdapterTable.msi (wixl makes it) did not open";
+    }
+    ~MsiConfigure() override
+    {
+        if (session_)
+            MsiCloseHandle(session_);
+        FreeLibrary(module_);
+    }
+    std::string Name() const override { return "MSI Configure (CustomActionData)"; }
+    bool Takes(const Input& input) const override { return input.Property.has_value(); }
+    Answer Configure(const Input& input) override
+    {
+        using Action = UINT(__stdcall*)(MSIHANDLE);
+        const auto action = reinterpret_cast<Action>(reinterpret_cast<void*>(GetProcAddress(module_, "Configure")));
+        EXPECT_NE(action, nullptr);
+        if (!action || !session_)
+            return Answer();
+        const std::wstring data = input.AppName + L'\t' + *input.Property;
+        EXPECT_EQ(MsiSetPropertyW(session_, L"CustomActionData", data.c_str()), static_cast<UINT>(ERROR_SUCCESS));
+        InstallerHost::DebugOutputCatcher told;
+        EXPECT_EQ(action(session_), static_cast<UINT>(ERROR_SUCCESS));
+        Answer answer;
+        answer.Word = told.Lines().empty() ? "<none told>" : WordOf(told.Lines().back(), "Configure");
+        return answer;
+    }
+    bool HandsFolder() const override { return false; }
+
+private:
+    HMODULE module_;
+    MSIHANDLE session_ = 0;
+};
+
 std::vector<std::unique_ptr<InstallerAdapter>> Adapters()
 {
     std::vector<std::unique_ptr<InstallerAdapter>> adapters;
@@ -207,6 +257,7 @@ std::vector<std::unique_ptr<InstallerAdapter>> Adapters()
     adapters.push_back(std::make_unique<NsisConfigure>("x86-ansi", 1));
     adapters.push_back(std::make_unique<NsisConfigure>("x86-unicode", 2));
     adapters.push_back(std::make_unique<InnoConfigure>());
+    adapters.push_back(std::make_unique<MsiConfigure>());
     return adapters;
 }
 
@@ -217,34 +268,38 @@ struct Row {
     const char* appName;       // UTF-8
     const char* word;
     const char* materialPath;  // UTF-8, what index.dat holds; null when nothing is written
+    // UTF-8, the MSI property that gives the same path; null when none can
+    // (a property has no option syntax: no "path=", no '*', and empty is unset).
+    const char* property = nullptr;
 };
 
 constexpr const char* kApp = "Adapter Table";
 
 const Row kRows[] = {
-    {"a plain option", 0, "setup.exe /S path=D:\\x", kApp, "written", "D:\\x"},
-    {"no option", 0, "setup.exe /S", kApp, "no-path-option", nullptr},
+    {"a plain option", 0, "setup.exe /S path=D:\\x", kApp, "written", "D:\\x", "D:\\x"},
+    {"no option", 0, "setup.exe /S", kApp, "no-path-option", nullptr, ""},
     {"an empty option", 0, "setup.exe path=D:\\x path=", kApp, "path-cleared", nullptr},
     {"PATH=", 0, "setup.exe PATH=D:\\x", kApp, "path-option-refused", nullptr},
-    {"a TAB in the value", 0, "setup.exe \"path=D:\\a\tb\"", kApp, "path-option-refused", nullptr},
+    {"a TAB in the value", 0, "setup.exe \"path=D:\\a\tb\"", kApp, "path-option-refused", nullptr, "D:\\a\tb"},
     {"a second '='", 0, "setup.exe path=D:\\a=b", kApp, "path-option-refused", nullptr},
     {"the first argument only", 0, "path=D:\\x", kApp, "path-option-refused", nullptr},
-    {"quoted whole", 0, "setup.exe \"path=D:\\My Material\"", kApp, "written", "D:\\My Material"},
-    {"quoted value", 0, "setup.exe path=\"D:\\My Material\"", kApp, "written", "\"D:\\My Material\""},
+    {"quoted whole", 0, "setup.exe \"path=D:\\My Material\"", kApp, "written", "D:\\My Material", "D:\\My Material"},
+    {"quoted value", 0, "setup.exe path=\"D:\\My Material\"", kApp, "written", "\"D:\\My Material\"", "\"D:\\My Material\""},
     {"a '*' for a blank", 0, "setup.exe path=D:\\Course*Material", kApp, "written", "D:\\Course Material"},
-    {"a refused name", 0, "setup.exe path=D:\\x", "..\\Escape", "app-name-refused", nullptr},
-    {"a device name", 0, "setup.exe path=D:\\x", "nul", "app-name-refused", nullptr},
-    {"a name of two levels", 0, "setup.exe path=D:\\x", "Adapter Vendor\\App", "written", "D:\\x"},
-    {"1252: accents", 1252, "setup.exe path=D:\\Caf\xC3\xA9", "Caf\xC3\xA9 Table", "written", "D:\\Caf\xC3\xA9"},
+    {"a refused name", 0, "setup.exe path=D:\\x", "..\\Escape", "app-name-refused", nullptr, "D:\\x"},
+    {"a device name", 0, "setup.exe path=D:\\x", "nul", "app-name-refused", nullptr, "D:\\x"},
+    {"a name of two levels", 0, "setup.exe path=D:\\x", "Adapter Vendor\\App", "written", "D:\\x", "D:\\x"},
+    {"1252: accents", 1252, "setup.exe path=D:\\Caf\xC3\xA9", "Caf\xC3\xA9 Table", "written", "D:\\Caf\xC3\xA9", "D:\\Caf\xC3\xA9"},
     {"1252: a name it cannot spell", 1252, "setup.exe path=D:\\x", "\xD0\x9A\xD1\x83\xD1\x80\xD1\x81\xD1\x8B",
      "written", "D:\\x"},
     {"1252: a path it cannot spell", 1252, "setup.exe path=D:\\\xD0\x9A\xD1\x83\xD1\x80\xD1\x81\xD1\x8B", kApp,
-     "path-not-text", nullptr},
+     "path-not-text", nullptr, "D:\\\xD0\x9A\xD1\x83\xD1\x80\xD1\x81\xD1\x8B"},
     // 表 is 0x95 0x5C in code page 932: its trail byte is no backslash.
     {"932: quoted whole, a trail byte 0x5C last", 932, "setup.exe \"path=D:\\My \xE4\xB8\x80\xE8\xA6\xA7\xE8\xA1\xA8\"",
-     "\xE4\xB8\x80\xE8\xA6\xA7\xE8\xA1\xA8", "written", "D:\\My \xE4\xB8\x80\xE8\xA6\xA7\xE8\xA1\xA8"},
+     "\xE4\xB8\x80\xE8\xA6\xA7\xE8\xA1\xA8", "written", "D:\\My \xE4\xB8\x80\xE8\xA6\xA7\xE8\xA1\xA8",
+     "D:\\My \xE4\xB8\x80\xE8\xA6\xA7\xE8\xA1\xA8"},
     {"932: a trail byte 0x5C before a real backslash", 932, "setup.exe \"path=D:\\\xE8\xA1\xA8\\\\\"", kApp, "written",
-     "D:\\\xE8\xA1\xA8\\"},
+     "D:\\\xE8\xA1\xA8\\", "D:\\\xE8\xA1\xA8\\"},
 };
 
 std::wstring DocumentsFolder()
@@ -295,6 +350,8 @@ TEST(AdapterTable, EveryAdapterGivesTheSameOutcomeAndBytes)
         input.AppName = Widen(row.appName);
         input.AnsiCommandLine = InCodePage(input.CommandLine, CP_ACP);
         input.AnsiAppName = InCodePage(input.AppName, CP_ACP);
+        if (row.property)
+            input.Property = Widen(row.property);
         const bool accepted = std::string(row.word) != "app-name-refused";
         std::optional<std::string> expectedBytes;
         if (row.materialPath) {
@@ -322,8 +379,11 @@ TEST(AdapterTable, EveryAdapterGivesTheSameOutcomeAndBytes)
             }
             // The reader finds the folder the adapter handed, and reads the
             // file there as it was written.
-            EXPECT_EQ(readerFolder.value_or(L"<none>"), answer.Folder);
-            EXPECT_EQ(TestSupport::ReadFileBytes(answer.Folder + L"\\index.dat"), expectedBytes);
+            if (adapter->HandsFolder()) {
+                EXPECT_EQ(readerFolder.value_or(L"<none>"), answer.Folder);
+            }
+            const std::wstring folder = adapter->HandsFolder() ? answer.Folder : readerFolder.value_or(L"");
+            EXPECT_EQ(TestSupport::ReadFileBytes(folder + L"\\index.dat"), expectedBytes);
             int status = -1;
             EXPECT_EQ(ReaderBytes(readerFolder.value_or(L""), status), expectedBytes)
                 << "the reader: " << AesrStatusText(status);
