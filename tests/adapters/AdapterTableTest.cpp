@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -257,7 +258,12 @@ std::vector<std::unique_ptr<InstallerAdapter>> Adapters()
     adapters.push_back(std::make_unique<NsisConfigure>("x86-ansi", 1));
     adapters.push_back(std::make_unique<NsisConfigure>("x86-unicode", 2));
     adapters.push_back(std::make_unique<InnoConfigure>());
-    adapters.push_back(std::make_unique<MsiConfigure>());
+    // wixl makes the package at build time; a build without it leaves the
+    // MSI actions out.
+    if (TestSupport::PathExists(Widen(TestSupport::ProgramFolder() + "AdapterTable.msi")))
+        adapters.push_back(std::make_unique<MsiConfigure>());
+    else
+        std::cout << "AdapterTable.msi is missing (no wixl at build time): the MSI actions are left out\n";
     return adapters;
 }
 
