@@ -162,10 +162,13 @@ fi
 
 echo "=== checking the DLLs it packs"
 bash scripts/check-dll.sh "$package/Bin/AdvancedEntrySilent.dll"
-for file in Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll \
-            Inno/AdvancedEntrySilentInno.dll; do
+# Each companion against the exports its own .def names.
+for entry in Plugins/x86-ansi/AdvancedEntrySilentNsis.dll:NsisPlugin/AdvancedEntrySilentNsis.def \
+             Plugins/x86-unicode/AdvancedEntrySilentNsis.dll:NsisPlugin/AdvancedEntrySilentNsis.def \
+             Inno/AdvancedEntrySilentInno.dll:InnoSetup/AdvancedEntrySilentInno.def; do
+  file=${entry%%:*}
   echo "--- $file"
-  DLL_EXPORTS=$'1 Configure\n2 RegisterDataFolder\n3 RemoveConfiguration\n4 UnregisterDataFolder' bash scripts/check-dll.sh "$package/$file"
+  DLL_DEF="$work/src/src/${entry#*:}" bash scripts/check-dll.sh "$package/$file"
 done
 echo "--- MSI/AdvancedEntrySilentMsi.dll"
 DLL_MORE_IMPORTS=msi DLL_DEF="$work/src/src/MsiAction/AdvancedEntrySilentMsi.def" bash scripts/check-dll.sh "$package/MSI/AdvancedEntrySilentMsi.dll"
