@@ -15,11 +15,15 @@
 
 #include <windows.h>
 
+#include <msi.h>
+#include <msiquery.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -118,6 +122,69 @@ std::vector<ModuleCall> NsisCalls(size_t charSize)
     };
 }
 
+// The Inno Setup companion's exports, called as Pascal Script calls them.
+std::vector<ModuleCall> InnoCalls()
+{
+    typedef int(__stdcall * ConfigureFn)(const wchar_t*, const wchar_t*, wchar_t*, int, wchar_t*, int);
+    typedef int(__stdcall * RegisterFn)(HWND, wchar_t*, int);
+    typedef int(__stdcall * RemoveFn)(const wchar_t*, wchar_t*, int);
+    typedef int(__stdcall * UnregisterFn)(wchar_t*, int);
+    return {
+        ModuleCall(),
+        [](HMODULE m) -> std::string {
+            wchar_t word[64];
+            wchar_t folder[MAX_PATH];
+            return Export<ConfigureFn>(m, "Configure")(L"hardening-LoadCycles", L"setup.exe path=D:\\Material", word, 64,
+                                                       folder, MAX_PATH) > 0
+                       ? ""
+                       : "Configure copied no word";
+        },
+        [](HMODULE m) -> std::string {
+            wchar_t word[64];
+            return Export<RegisterFn>(m, "RegisterDataFolder")(nullptr, word, 64) > 0 ? "" : "RegisterDataFolder copied no word";
+        },
+        [](HMODULE m) -> std::string {
+            wchar_t word[64];
+            return Export<RemoveFn>(m, "RemoveConfiguration")(L"hardening-LoadCycles", word, 64) > 0
+                       ? ""
+                       : "RemoveConfiguration copied no word";
+        },
+        [](HMODULE m) -> std::string {
+            wchar_t word[64];
+            return Export<UnregisterFn>(m, "UnregisterDataFolder")(word, 64) > 0 ? "" : "UnregisterDataFolder copied no word";
+        },
+    };
+}
+
+// The Windows Installer actions in a session of a small package (wixl makes
+// it for the adapter table), each with the CustomActionData it is given in
+// an install: every one must end as a custom action does, ERROR_SUCCESS.
+// (A session is needed: Wine's MsiProcessMessage keeps about 170 bytes for
+// every message sent to an invalid handle, which would be measured here as
+// the actions' own.)
+std::vector<ModuleCall> MsiCalls(MSIHANDLE session)
+{
+    typedef UINT(__stdcall * ActionFn)(MSIHANDLE);
+    const std::wstring name = L"hardening-LoadCycles";
+    const std::vector<std::pair<const char*, std::wstring>> actions = {
+        {"Configure", name + L"\tD:\\Material"}, {"ConfigureCommit", name}, {"Configure", name + L"\tD:\\Other"},
+        {"ConfigureRollback", name},             {"Register", L""},       {"RegisterCommit", L""},
+        {"Register", L""},                       {"RegisterRollback", L""}, {"RemoveConfiguration", name},
+        {"RemoveRegistration", L""},
+    };
+    std::vector<ModuleCall> calls = {ModuleCall()};
+    for (const auto& action : actions) {
+        calls.push_back([session, action](HMODULE m) -> std::string {
+            if (MsiSetPropertyW(session, L"CustomActionData", action.second.c_str()) != ERROR_SUCCESS)
+                return "CustomActionData could not be set";
+            return Export<ActionFn>(m, action.first)(session) == ERROR_SUCCESS
+                       ? ""
+                       : std::string(action.first) + " did not give ERROR_SUCCESS";
+        });
+    }
+    return calls;
+}
+
 class LoadCycles : public ::testing::Test {
 protected:
     void SetUp() override
@@ -129,6 +196,7 @@ protected:
     void Clean() const
     {
         DeleteFileA((folder_ + "\\index.dat").c_str());
+        DeleteFileA((folder_ + "\\index.dat.rollback.tmp").c_str());
         RemoveDirectoryA(folder_.c_str());
     }
 
@@ -160,6 +228,25 @@ TEST_F(LoadCycles, NsisPluginAnsiKeepsNothing)
 TEST_F(LoadCycles, NsisPluginUnicodeKeepsNothing)
 {
     ExpectFlat(TestSupport::ProgramFolder() + "nsis\\x86-unicode\\AdvancedEntrySilentNsis.dll", NsisCalls(2));
+}
+
+TEST_F(LoadCycles, InnoCompanionKeepsNothing)
+{
+    ExpectFlat(TestSupport::ProgramFolder() + "inno\\AdvancedEntrySilentInno.dll", InnoCalls());
+}
+
+TEST_F(LoadCycles, MsiKeepsNothing)
+{
+    // The session (and with it msi.dll) stays open for the whole run, as
+    // msiexec's does: what the cycles measure is the actions' DLL alone.
+    MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
+    const std::string package = TestSupport::ProgramFolder() + "AdapterTable.msi";
+    if (GetFileAttributesA(package.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << package << " is missing: wixl, which makes it, was not found at build time";
+    MSIHANDLE session = 0;
+    ASSERT_EQ(MsiOpenPackageA(package.c_str(), &session), static_cast<UINT>(ERROR_SUCCESS)) << package;
+    ExpectFlat(TestSupport::ProgramFolder() + "AdvancedEntrySilentMsi.dll", MsiCalls(session));
+    MsiCloseHandle(session);
 }
 
 TEST_F(LoadCycles, ReaderKeepsNothing)
