@@ -18,7 +18,11 @@
 #   prefixes: it ends normally, every call writes, %TEMP% is clean after;
 # - an amd64-unicode build is refused by AdvancedEntrySilent.nsh;
 # - the System plug-in example (Examples/SystemPluginTable.nsi), ANSI, in the
-#   32-bit prefix: index.dat holds the two lines.
+#   32-bit prefix: index.dat holds the two lines;
+# - the uninstall macros on a shared DataFolder (tests/nsis/SharedValue.nsi),
+#   in the 64-bit prefix: AdvancedEntrySilentUninstall keeps it,
+#   AdvancedEntrySilentUninstallLast removes it from the 32-bit view after
+#   SetRegView 64, and a value of the 64-bit view stays.
 #   scripts/test-nsis.sh [PACKAGE]
 # PACKAGE is the unpacked release folder (default: the one scripts/release.sh
 # left in build/release/package).
@@ -203,6 +207,23 @@ example ansi
 example unicode
 many_calls ansi
 many_calls unicode
+
+echo "--- the shared DataFolder value through the uninstall macros in the win64 prefix"
+# A value of the 64-bit view, which no step of the 32-bit plug-in may touch.
+wine reg add 'HKLM\SOFTWARE\Varnholt\Quenby' /v DataFolder /d '64-bit view' /f /reg:64 </dev/null >/dev/null 2>&1 ||
+  fail "the 64-bit view's value could not be made"
+makensis -V2 -WX -X"!addincludedir $package/Include" -DOUTFILE="$work/shared.exe" tests/nsis/SharedValue.nsi
+run_wine "$work/shared.log" "$work/shared.exe" /S
+[ "$rc" -eq 0 ] || fail "the shared-value installer exited with $rc"
+shared=$(iconv -f UTF-16LE -t UTF-8 "$work/shared.txt" 2>/dev/null | tr -d '\r' || true)
+expected_shared=$'register stored\nuninstall C:\\users\\Public\\Documents untouched\nremove removed\nuninstall-last \nunregister unregistered'
+if [ "$shared" = "$expected_shared" ]; then
+  echo "shared value: kept by AdvancedEntrySilentUninstall, removed by AdvancedEntrySilentUninstallLast after SetRegView 64"
+else
+  fail "the shared-value steps:"; printf '%s\n' "$shared"
+fi
+[ "$(data_folder_value 64)" = '64-bit view' ] || fail "the 64-bit view's DataFolder was touched: $(data_folder_value 64)"
+[ ! -e "$documents/Shared Value" ] || fail "the shared-value installer's data folder stays"
 stop_all
 
 if [ "$failed" -eq 0 ]; then

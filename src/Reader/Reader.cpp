@@ -194,17 +194,18 @@ HANDLE OpenFolderItself(const WideText& folder, DWORD share)
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation, nullptr);
 }
 
-// Opens `open()` again while it fails with a sharing violation, kOpenTries
-// times kOpenPauseMs apart; AESR_OK, or the status of the last failure.
+// Opens `open()` again while it fails with a sharing violation, kOpenPauseMs
+// apart, as long as `triesLeft` (shared by the opens of one read, kOpenTries
+// in all) lasts; AESR_OK, or the status of the last failure.
 template <class Open>
-int OpenRetrying(AdvancedEntrySilent::ScopedHandle& handle, Open open)
+int OpenRetrying(AdvancedEntrySilent::ScopedHandle& handle, int& triesLeft, Open open)
 {
-    for (int attempt = 1;; ++attempt) {
+    for (;;) {
         handle.Reset(open());
         if (handle.Valid())
             return AESR_OK;
         const DWORD error = GetLastError();
-        if (error != ERROR_SHARING_VIOLATION || attempt == kOpenTries)
+        if (error != ERROR_SHARING_VIOLATION || --triesLeft <= 0)
             return FromWin32(error);
         Sleep(kOpenPauseMs);
     }
@@ -220,7 +221,7 @@ int OpenRetrying(AdvancedEntrySilent::ScopedHandle& handle, Open open)
 // a link either and must be a disk file (GetFileType: no pipe, no device),
 // no link, whose final path is the held folder's and its name. A named
 // pipe's server could identify the reader but never act as it. A sharing
-// violation is tried again for about a second; nothing else waits.
+// violation is tried again for about a second in all; nothing else waits.
 int OpenIndexFile(const WideText& path, AdvancedEntrySilent::ScopedHandle& file)
 {
     const std::optional<WideText> full = AdvancedEntrySilent::NormalisedFolder(path);
@@ -229,8 +230,10 @@ int OpenIndexFile(const WideText& path, AdvancedEntrySilent::ScopedHandle& file)
     if (!full || !CutName(*full, folderPath, name))
         return AESR_NOT_FOUND;
 
+    int triesLeft = kOpenTries;
     AdvancedEntrySilent::ScopedHandle folder;
-    int status = OpenRetrying(folder, [&] { return OpenFolderItself(folderPath, FILE_SHARE_READ | FILE_SHARE_WRITE); });
+    int status =
+        OpenRetrying(folder, triesLeft, [&] { return OpenFolderItself(folderPath, FILE_SHARE_READ | FILE_SHARE_WRITE); });
     if (status != AESR_OK)
         return status;
     BY_HANDLE_FILE_INFORMATION information;
@@ -257,7 +260,7 @@ int OpenIndexFile(const WideText& path, AdvancedEntrySilent::ScopedHandle& file)
 
     constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation;
-    status = OpenRetrying(file, [&] {
+    status = OpenRetrying(file, triesLeft, [&] {
         return CreateFileW(Openable(*full).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr);
     });
     if (status != AESR_OK)
