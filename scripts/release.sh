@@ -17,7 +17,7 @@
 #                              Example/ (examples/msi)
 #     Reader/include/  Reader/lib/x86/  Reader/lib/x64/   the reader library for applications
 #     Reader/cmake/  Reader/examples/reader/              its package configuration, its example
-#     README.md  LICENSE  CHANGELOG.md
+#     README.md  LICENSE  CHANGELOG.md  RELEASE-NOTES.md
 #     SHA256SUMS               (every other file of the package)
 # The files and where they go are listed once, in the `put` lines below.
 # It runs scripts/check-dll.sh (exports, imports, size) on the DLLs it packs
@@ -108,7 +108,7 @@ put() {
   cp "$@" "$folder/"
 }
 bin=$work/build/bin
-put . "$work/src/README.md" "$work/src/LICENSE" "$work/src/CHANGELOG.md"
+put . "$work/src/README.md" "$work/src/LICENSE" "$work/src/CHANGELOG.md" "$work/src/docs/RELEASE-NOTES.md"
 put Bin "$bin/AdvancedEntrySilent.dll" "$bin/installer-host.exe"
 put Plugins/x86-ansi "$bin/nsis/x86-ansi/AdvancedEntrySilentNsis.dll"
 put Plugins/x86-unicode "$bin/nsis/x86-unicode/AdvancedEntrySilentNsis.dll"

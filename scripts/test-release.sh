@@ -69,7 +69,7 @@ binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
           Reader/lib/x86/AdvancedEntrySilentReader.dll Reader/lib/x64/AdvancedEntrySilentReader.dll)
 
 echo "=== layout"
-expected_files=$(printf '%s\n' CHANGELOG.md LICENSE README.md SHA256SUMS "${binaries[@]}" \
+expected_files=$(printf '%s\n' CHANGELOG.md LICENSE README.md RELEASE-NOTES.md SHA256SUMS "${binaries[@]}" \
   Include/AdvancedEntrySilent.nsh Docs/NSIS.md Inno/AdvancedEntrySilent.iss Inno/INNO.md \
   Reader/include/AdvancedEntrySilentReader.h Reader/include/AdvancedEntrySilentReader.hpp \
   Reader/lib/x86/libAdvancedEntrySilentReader.dll.a Reader/lib/x64/libAdvancedEntrySilentReader.dll.a \
