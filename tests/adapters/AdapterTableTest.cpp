@@ -11,6 +11,7 @@
 // adapter joins as one more InstallerAdapter in Adapters().
 #include "AdvancedEntrySilentReader.h"
 #include "DebugOutput.h"
+#include "Files.h"
 #include "HostFunctionTable.h"
 #include "NsisFakeStack.h"
 #include "RunProgram.h"
@@ -247,6 +248,8 @@ public:
     bool HandsFolder() const override { return false; }
 
 private:
+    // Declared first, so that it goes last, after the session is closed.
+    TestSupport::InstallerFolderGuard installerFolder_;
     HMODULE module_;
     MSIHANDLE session_ = 0;
 };

@@ -5,6 +5,7 @@
 // kept per load. The cycles go round the DLL's functions and a load without
 // a call. In a 64-bit prefix the x64 reader is cycled as well, by the x64
 // program reader-load-cycles.
+#include "Files.h"
 #include "LoadCycles.h"
 #include "RealVarnholtKey.h"
 #include "RegistrySandbox.h"
@@ -239,6 +240,7 @@ TEST_F(LoadCycles, MsiKeepsNothing)
 {
     // The session (and with it msi.dll) stays open for the whole run, as
     // msiexec's does: what the cycles measure is the actions' DLL alone.
+    const TestSupport::InstallerFolderGuard installerFolder;
     MsiSetInternalUI(INSTALLUILEVEL_NONE, nullptr);
     const std::string package = TestSupport::ProgramFolder() + "AdapterTable.msi";
     if (GetFileAttributesA(package.c_str()) == INVALID_FILE_ATTRIBUTES)

@@ -1,5 +1,7 @@
 #include "Files.h"
 
+#include <windows.h>
+
 #include <cstdio>
 
 namespace TestSupport {
@@ -25,6 +27,20 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
+}
+
+InstallerFolderGuard::InstallerFolderGuard()
+{
+    char windows[MAX_PATH] = "";
+    const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+    folder_ = std::string(windows, length < MAX_PATH ? length : 0) + "\\Installer";
+    existed_ = GetFileAttributesA(folder_.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+InstallerFolderGuard::~InstallerFolderGuard()
+{
+    if (!existed_)
+        RemoveDirectoryA(folder_.c_str());
 }
 
 }  // namespace TestSupport
