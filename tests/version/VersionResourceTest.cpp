@@ -1,5 +1,6 @@
 // Every shipped DLL's version resource (the product DLL, both NSIS builds,
-// the x86 and x64 readers), read the way Windows' file properties and
+// the Inno Setup companion, the Windows Installer actions, the x86 and x64
+// readers), read the way Windows' file properties and
 // installers' version comparisons read it (GetFileVersionInfoA,
 // VerQueryValueA), and the stand-in's --version, against the version CMake
 // built them with.
@@ -31,6 +32,8 @@ const ShippedDll kShippedDlls[] = {
     {"AdvancedEntrySilent.dll", "AdvancedEntrySilent.dll", false},
     {"nsis\\x86-ansi\\AdvancedEntrySilentNsis.dll", "AdvancedEntrySilentNsis.dll", false},
     {"nsis\\x86-unicode\\AdvancedEntrySilentNsis.dll", "AdvancedEntrySilentNsis.dll", false},
+    {"inno\\AdvancedEntrySilentInno.dll", "AdvancedEntrySilentInno.dll", false},
+    {"AdvancedEntrySilentMsi.dll", "AdvancedEntrySilentMsi.dll", false},
     {"AdvancedEntrySilentReader.dll", "AdvancedEntrySilentReader.dll", false},
     {"AdvancedEntrySilentReader.dll", "AdvancedEntrySilentReader.dll", true},
 };
