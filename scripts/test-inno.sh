@@ -93,6 +93,8 @@ reg_value() {
 }
 
 echo "--- compiling from $inno"
+# ISCC runs in a prefix of its own in the build tree, never in the user's.
+start_prefix "$work/prefix-compiler" win32
 compile "$work/example.log" "$inno/Examples/CourseReader.iss" "/DOutputDir=$(windows_path "$work")" /DOutputBaseFilename=CourseReaderSetup
 [ "$rc" -eq 0 ] || { fail "ISCC did not compile the example:"; cat "$work/example.log"; }
 # The example in 64-bit install mode, as the author of a 64-bit application
