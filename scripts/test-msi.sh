@@ -68,6 +68,9 @@ variant Failing \
   "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('TestFails', 6520)"
 variant MissingExport "UPDATE CustomAction SET Target='ConfigureMissing' WHERE Action='AdvancedEntrySilentConfigure'"
 variant Escape "UPDATE Property SET Value='..\\Escape' WHERE Property='AdvancedEntrySilentAppName'"
+variant TabName "UPDATE Property SET Value='Course Vendor$(printf '\t')App' WHERE Property='AdvancedEntrySilentAppName'"
+long_path="D:\\$(head -c 70000 /dev/zero | tr '\0' a)"
+variant LongPath "INSERT INTO \`Property\` (\`Property\`, \`Value\`) VALUES ('MATERIALPATH', '$long_path')"
 variant LastApplication "INSERT INTO \`Property\` (\`Property\`, \`Value\`) VALUES ('AdvancedEntrySilentLastApplication', '1')"
 
 # msi LOG COMMAND_LINE: runs "msiexec COMMAND_LINE /l*v LOG" in $work as a
@@ -100,6 +103,14 @@ told() {
 
 expected_index=$'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Course Material\r\n'
 
+# kept_states_gone WHEN: no rollback state is kept in the registry (the
+# 32-bit view) and nothing of one in the data folder.
+kept_states_gone() {
+  if wine reg query 'HKLM\SOFTWARE\Varnholt\Quenby\KeptState' /reg:32 </dev/null >/dev/null 2>&1; then
+    fail "a rollback state stays $1"
+  fi
+}
+
 # installed LOG: the example's install took effect (index.dat, the outcome
 # lines, DataFolder, nothing kept for a rollback); prints what is missing.
 installed() {
@@ -109,7 +120,7 @@ installed() {
   told "$log" Register stored 'C:\users\Public\Documents'
   told "$log" ConfigureCommit discarded "$folder_win"
   told "$log" RegisterCommit discarded
-  [ ! -e "$folder/index.dat.rollback.tmp" ] || fail "the commit left the kept index.dat"
+  kept_states_gone "after the commit"
   local stored
   stored=$(data_folder_value 32)
   [ "$stored" = 'C:\users\Public\Documents' ] || fail "DataFolder in the 32-bit view: ${stored:-missing}"
@@ -175,6 +186,32 @@ same_bytes "$folder/index.dat" "$earlier" "index.dat after the rollback"
 [ "$(data_folder_value 32)" = 'C:\Earlier' ] || fail "DataFolder after the rollback: $(data_folder_value 32)"
 [ -z "$(ls -A "$folder" | grep -vx index.dat)" ] || { fail "the rollback left files:"; ls -la "$folder"; }
 
+echo "--- rollback past a state a user planted in the data folder"
+# What 1.2.0 kept in the data folder, which every local user can write: the
+# rollback must not take it for its instructions, and nothing deletes it.
+planted=$'AdvancedEntrySilent rollback 1\r\nlevels-made\t2\r\nindex\tkept\r\nPLANTED'
+printf '%s' "$planted" >"$folder/index.dat.rollback.tmp"
+msi rollback-planted.log '/i Failing.msi /qn MATERIALPATH="D:\Course Material"'
+told rollback-planted.log ConfigureRollback restored "$folder_win"
+same_bytes "$folder/index.dat" "$earlier" "index.dat after a rollback past a planted state"
+same_bytes "$folder/index.dat.rollback.tmp" "$planted" "the planted file after the rollback"
+kept_states_gone "after the rollback"
+rm "$folder/index.dat.rollback.tmp"
+
+echo "--- rollback of an install over a hard link"
+# index.dat another file's name: never read with the installer's rights,
+# never written through; the rollback removes the new file.
+printf 'SECRET' >"$work/secret.txt"
+rm -f "$folder/index.dat"
+ln "$work/secret.txt" "$folder/index.dat"
+msi rollback-hardlink.log '/i Failing.msi /qn MATERIALPATH="D:\Course Material"'
+told rollback-hardlink.log Configure written "$folder_win"
+told rollback-hardlink.log ConfigureRollback removed "$folder_win"
+[ ! -e "$folder/index.dat" ] || fail "the rollback left an index.dat: $(cat "$folder/index.dat")"
+same_bytes "$work/secret.txt" SECRET "the hard link's other name"
+if grep -rqs SECRET "$documents"; then fail "the linked file's bytes reached the documents folder"; fi
+kept_states_gone "after the rollback"
+
 echo "--- rollback to none"
 rm -rf "$folder"
 wine reg delete 'HKLM\SOFTWARE\Varnholt' /f </dev/null >/dev/null 2>&1
@@ -218,6 +255,11 @@ word CourseReader written "$folder_win" $'CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Mat
 word CourseReader path-not-text "$folder_win" - 'MATERIALPATH=D:\Курс'
 word CourseReader path-option-refused "a control byte in the value" - $'MATERIALPATH=D:\\a\tb'
 word Escape app-name-refused "a '.' or '..' level" - 'MATERIALPATH=D:\Material'
+# Names and paths arrive whole: a TAB in the name is refused with nothing
+# made, a path index.dat cannot hold is refused with nothing written.
+word TabName app-name-refused "a character Windows forbids in names" - 'MATERIALPATH=D:\Material'
+[ ! -e "$documents/Course Vendor" ] || fail "a folder was made for the part of the name before its TAB"
+word LongPath path-too-long "$folder_win" -
 [ ! -e "$WINEPREFIX/drive_c/users/Public/Escape" ] || fail "the refused name made a folder"
 
 echo "--- a missing export"

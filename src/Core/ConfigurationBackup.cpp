@@ -239,6 +239,8 @@ Verdict ConfigureWithBackup(const AppNameText& appName, const PathOption& path, 
     DataFolderPlan plan;
     if (std::optional<Verdict> stop = PlanDataFolder(appName, plan))
         return std::move(*stop);  // refused before anything is made
+    if (identity.Nonce.empty())
+        return Configure(appName, path, folder);  // no rollback to come: nothing to keep
     if (!IsUsableIdentity(identity))
         return Say(Outcome::KeyNotWritable, "the rollback state has no install identity");
     Keeper keeper(plan, path, identity);

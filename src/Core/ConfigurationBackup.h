@@ -27,7 +27,9 @@ namespace AdvancedEntrySilent {
 // path is to be written is not replaced (Outcome::FileHeld when another
 // program holds it, WriteFailed otherwise). When the state cannot be kept,
 // nothing more is changed and the outcome is KeyNotWritable. An identity
-// that cannot name a state (IsUsableIdentity) changes nothing: KeyNotWritable.
+// that cannot name a state (IsUsableIdentity) changes nothing: KeyNotWritable;
+// one without a nonce (an install with rollback switched off, which runs
+// neither rollback nor commit) keeps nothing and configures as Configure.
 // Otherwise Configure's verdict.
 Verdict ConfigureWithBackup(const AppNameText& appName, const PathOption& path, const InstallIdentity& identity,
                             HandedFolder& folder);

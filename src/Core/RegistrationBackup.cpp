@@ -88,6 +88,8 @@ LONG PutBack(const Stored& earlier)
 
 Verdict RegisterWithBackup(HWND owner, const InstallIdentity& identity)
 {
+    if (identity.Nonce.empty())
+        return RegisterDataFolder(owner);  // no rollback to come: nothing to keep
     if (!IsUsableIdentity(identity))
         return Say(Outcome::KeyNotWritable, "the rollback state has no install identity");
     Stored earlier;

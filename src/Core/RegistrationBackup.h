@@ -16,7 +16,8 @@ namespace AdvancedEntrySilent {
 // RegisterDataFolder, with the state before it kept for `identity`. An
 // earlier DataFolder that cannot be read, a state that cannot be kept, or an
 // identity that cannot name one (IsUsableIdentity) changes nothing:
-// Outcome::KeyNotWritable. Otherwise RegisterDataFolder's verdict.
+// Outcome::KeyNotWritable. An identity without a nonce (rollback switched
+// off) keeps nothing. Otherwise RegisterDataFolder's verdict.
 Verdict RegisterWithBackup(HWND owner, const InstallIdentity& identity);
 
 // The rollback of `identity`'s registration: puts the earlier DataFolder

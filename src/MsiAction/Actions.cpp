@@ -86,13 +86,13 @@ InstallIdentity IdentityOf(const Fields& fields)
     return identity;
 }
 
-// 128 bits from the system's generator as 32 hex digits; empty when it
-// gives none (the steps then keep no state and change nothing).
+// 128 bits from the system's generator as 32 hex digits; "-", which names
+// no state, when it gives none (the steps then change nothing).
 WideText DrawNonce()
 {
     unsigned char bits[16];
     if (!RtlGenRandom(bits, sizeof bits))
-        return WideText();
+        return WideText(L"-");
     WideText nonce;
     for (const unsigned char byte : bits) {
         nonce += L"0123456789ABCDEF"[byte >> 4];
@@ -128,9 +128,9 @@ UINT RunAction(MSIHANDLE session, const char* function, std::size_t count, Step 
 
 // Immediate: fills each deferred action's CustomActionData (JoinFields)
 // from the session's AdvancedEntrySilentAppName, MATERIALPATH and
-// ProductCode and a nonce drawn for this install, so that the steps, their
-// rollbacks and their commits name one kept state, and any name or path
-// arrives whole. Sets nothing it cannot read; the steps then say
+// ProductCode and a nonce drawn for this install (none when rollback is
+// switched off), so that the steps, their rollbacks and their commits name
+// one kept state, and any name or path arrives whole. Sets nothing it cannot read; the steps then say
 // app-name-null.
 extern "C" UINT __stdcall Prepare(MSIHANDLE session)
 {
@@ -141,7 +141,12 @@ extern "C" UINT __stdcall Prepare(MSIHANDLE session)
         if (!ReadProperty(session, L"AdvancedEntrySilentAppName", appName) ||
             !ReadProperty(session, L"MATERIALPATH", path) || !ReadProperty(session, L"ProductCode", product))
             return ERROR_SUCCESS;
-        const WideText nonce = DrawNonce();
+        // With rollback switched off (DISABLEROLLBACK, or the machine's
+        // policy) neither a rollback nor a commit runs: no nonce, and the
+        // steps keep nothing that would stay behind.
+        WideText rollbackDisabled;
+        ReadProperty(session, L"RollbackDisabled", rollbackDisabled);
+        const WideText nonce = rollbackDisabled.empty() ? DrawNonce() : WideText();
         const WideText configure = MsiAction::JoinFields({appName, path, product, nonce});
         const WideText identity = MsiAction::JoinFields({appName, product, nonce});
         const WideText name = MsiAction::JoinFields({appName});

@@ -169,11 +169,21 @@ std::vector<ModuleCall> MsiCalls(MSIHANDLE session)
     typedef UINT(__stdcall * ActionFn)(MSIHANDLE);
     MsiSetPropertyW(session, L"AdvancedEntrySilentAppName", L"hardening-LoadCycles");
     MsiSetPropertyW(session, L"MATERIALPATH", L"D:\\Material");
-    // Each action with what Prepare (called first, in each cycle) left for it.
+    // Prepare runs once, before the cycles: Wine's msi.dll keeps every
+    // distinct property value it was given (8 new values a cycle set by this
+    // test itself, no action called, grew the heap by 1.1 MB over 10,000
+    // cycles), and Prepare draws a new nonce, so new values, at each call.
+    // Each action is then given what Prepare left for it.
+    {
+        const HMODULE once = LoadLibraryA((TestSupport::ProgramFolder() + "AdvancedEntrySilentMsi.dll").c_str());
+        if (once != nullptr) {
+            Export<ActionFn>(once, "Prepare")(session);
+            FreeLibrary(once);
+        }
+    }
     const std::vector<const char*> actions = {
-        "Prepare",  "Configure",        "ConfigureCommit", "Configure",           "ConfigureRollback",
-        "Register", "RegisterCommit",   "Register",        "RegisterRollback",    "RemoveConfiguration",
-        "RemoveRegistration",
+        "Configure", "ConfigureCommit",  "Configure",           "ConfigureRollback", "Register",
+        "RegisterCommit", "Register", "RegisterRollback", "RemoveConfiguration", "RemoveRegistration",
     };
     std::vector<ModuleCall> calls = {ModuleCall()};
     for (const char* action : actions) {

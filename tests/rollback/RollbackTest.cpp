@@ -12,6 +12,7 @@
 #include "Wine.h"
 
 #include <windows.h>
+#include <msiquery.h>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,18 @@ TEST_F(MsiRollback, CommitDropsTheKeptStateAndKeepsTheWrite)
     EXPECT_EQ(Word("ConfigureCommit"), "discarded");
     EXPECT_TRUE(NoKeptState());
     EXPECT_EQ(Word("ConfigureRollback"), "no-backup");
+    EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"App\\index.dat")), std::string(kNew));
+}
+
+// With rollback switched off neither a rollback nor a commit comes: nothing
+// is kept that would stay behind.
+TEST_F(MsiRollback, WithRollbackSwitchedOffNothingIsKept)
+{
+    MsiSetPropertyW(session_.Handle(), L"RollbackDisabled", L"1");
+    EXPECT_EQ(Configure(L"App", L"D:\\New"), "written");
+    EXPECT_EQ(Word("Register"), "stored");
+    MsiSetPropertyW(session_.Handle(), L"RollbackDisabled", L"");
+    EXPECT_TRUE(NoKeptState());
     EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"App\\index.dat")), std::string(kNew));
 }
 
@@ -396,6 +409,25 @@ TEST_F(MsiRollback, RegistrationCommitKeepsTheValue)
 // comes back, byte for byte, and only what the install made goes.
 class StoppedAction : public MsiRollback {
 protected:
+    // A session that is stopped dead leaves its copy of the package in the
+    // Windows folder's "Installer"; this test's own session holds one open.
+    static void RemovePackageCopies()
+    {
+        char windows[MAX_PATH] = "";
+        const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH)
+            return;
+        const std::string folder = std::string(windows, length) + "\\Installer\\";
+        WIN32_FIND_DATAA found;
+        const HANDLE search = FindFirstFileA((folder + "*.msi").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return;
+        do
+            DeleteFileA((folder + found.cFileName).c_str());  // the open one is not deleted
+        while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+
     // Runs the probe stopping `action` after its `step`th such call; true
     // when it was stopped there, false when the action ended first.
     bool StopAfter(const char* action, int step, const std::wstring& below, const std::wstring& path,
@@ -407,6 +439,7 @@ protected:
             std::to_string(step) + " " + TestSupport::QuoteArgument(TestSupport::Utf8(Name(below))) + " " +
             TestSupport::QuoteArgument(TestSupport::Utf8(path)) + " " + TestSupport::QuoteArgument(dataFile));
         EXPECT_TRUE(run.exitCode == 9 || run.exitCode == 0) << run.exitCode << ": " << run.output;
+        RemovePackageCopies();
         const std::optional<std::string> data = TestSupport::ReadFileBytes(dataFile);
         DeleteFileA(dataFile.c_str());
         EXPECT_TRUE(data);
