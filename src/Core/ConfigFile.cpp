@@ -7,7 +7,7 @@ std::string ConfigFileBytes(const std::string& materialPath)
     std::string bytes = "CLIENTMODE\t1\r\nMATERIALPATH\t";
     bytes += materialPath;
     bytes += "\r\n";
-    return bytes;
+    return bytes;  // ConfigFileSize(materialPath.size()) bytes
 }
 
 }  // namespace AdvancedEntrySilent

@@ -189,16 +189,23 @@ std::optional<Verdict> NothingToWrite(const DataFolderPlan& plan, const PathOpti
         return Say(Outcome::PathCleared, handed);
     if (FilePathTooLong(plan))
         return Say(Outcome::FilePathTooLong, handed);
+    if (ConfigFileSize(path.Value.size()) > kMaxIndexFileBytes)
+        return Say(Outcome::PathTooLong, handed);
     return std::nullopt;
 }
 
 // Writes index.dat for `path` (set) into the data folder `use` holds.
-Verdict WriteHeld(const DataFolderPlan& plan, const PathOption& path, FolderUse use)
+Verdict WriteHeld(const DataFolderPlan& plan, const PathOption& path, FolderUse use, ConfigureSteps* steps)
 {
     const std::string handed = plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
     ScopedHandle heldFolder;
-    if (const std::optional<Outcome> failure = OpenPlainDataFolder(plan.Documents, plan.AppName, use, heldFolder))
+    if (const std::optional<Outcome> failure =
+            OpenPlainDataFolder(plan.Documents, plan.AppName, use, heldFolder, steps))
         return Say(*failure, handed);
+    if (steps != nullptr) {
+        if (const std::optional<Outcome> failure = steps->BeforeReplacing(heldFolder.Get()))
+            return Say(*failure, handed);
+    }
     if (const std::optional<Outcome> failure = ReplaceFileWhole(heldFolder.Get(), kFileName, ConfigFileBytes(path.Value)))
         return Say(*failure, handed);
     return Say(Outcome::Written, handed);
@@ -210,10 +217,10 @@ Verdict WriteConfiguration(const DataFolderPlan& plan, const PathOption& path)
 {
     if (std::optional<Verdict> nothing = NothingToWrite(plan, path))
         return std::move(*nothing);
-    return WriteHeld(plan, path, FolderUse::Write);
+    return WriteHeld(plan, path, FolderUse::Write, nullptr);
 }
 
-Verdict Configure(const AppNameText& appName, const PathOption& path, HandedFolder& folder)
+Verdict Configure(const AppNameText& appName, const PathOption& path, HandedFolder& folder, ConfigureSteps* steps)
 {
     folder = HandedFolder();
     DataFolderPlan plan;
@@ -222,12 +229,12 @@ Verdict Configure(const AppNameText& appName, const PathOption& path, HandedFold
     folder = plan.Folder;
     std::optional<Verdict> nothing = NothingToWrite(plan, path);
     if (!nothing)
-        return WriteHeld(plan, path, FolderUse::MakeAndWrite);
+        return WriteHeld(plan, path, FolderUse::MakeAndWrite, steps);
     // The folder is made as an installer makes the folder it is handed, but
     // never for a name whose index.dat could not be written.
     if (!FilePathTooLong(plan)) {
         ScopedHandle made;
-        OpenPlainDataFolder(plan.Documents, plan.AppName, FolderUse::MakeAndWrite, made);
+        OpenPlainDataFolder(plan.Documents, plan.AppName, FolderUse::MakeAndWrite, made, steps);
     }
     return std::move(*nothing);
 }

@@ -6,6 +6,7 @@
 // hold no rule of their own.
 #pragma once
 
+#include "DataFolder.h"
 #include "Outcome.h"
 #include "WideText.h"
 
@@ -91,10 +92,28 @@ std::optional<Verdict> PlanDataFolder(const AppNameText& appName, DataFolderPlan
 // handed folder, or for PathOptionRefused the rule broken.
 Verdict WriteConfiguration(const DataFolderPlan& plan, const PathOption& path);
 
+// What a caller that keeps the state before a change (for a rollback) is
+// told before Configure changes anything: before the first missing level is
+// made (LevelMaking), and before index.dat is replaced in the held data
+// folder. A failure it returns ends Configure at that step, with nothing
+// more changed; the caller tells it apart from Configure's own verdict.
+class ConfigureSteps : public LevelMaking {
+public:
+    // `folder`: the data folder's handle, held and checked (HANDLE).
+    virtual std::optional<Outcome> BeforeReplacing(void* folder) = 0;
+
+protected:
+    ~ConfigureSteps() = default;
+};
+
 // What an installer engine's adapter calls: plans the folder, makes its
 // missing levels, and writes as WriteConfiguration does. `folder` receives
-// the planned folder (left empty when the plan stopped the call).
-Verdict Configure(const AppNameText& appName, const PathOption& path, HandedFolder& folder);
+// the planned folder (left empty when the plan stopped the call). A path
+// that would make index.dat larger than kMaxIndexFileBytes is written by no
+// adapter: Outcome::PathTooLong. `steps`, when given, is told before each
+// change.
+Verdict Configure(const AppNameText& appName, const PathOption& path, HandedFolder& folder,
+                  ConfigureSteps* steps = nullptr);
 
 // The uninstall step: removes "index.dat" and stale temporaries of its
 // replacement from the data folder, then the folder and each level of the

@@ -1,30 +1,35 @@
 #include "ConfigurationBackup.h"
 
+#include "ConfigFile.h"
 #include "DataFolder.h"
 #include "FileReplacement.h"
-#include "FolderPath.h"
 #include "FolderRelative.h"
 #include "FolderRemoval.h"
 #include "ScopedHandle.h"
 
 #include <windows.h>
-#include <winternl.h>
 
-#include <cstddef>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace AdvancedEntrySilent {
 namespace {
 
 constexpr const wchar_t* kIndexName = L"index.dat";
-constexpr const wchar_t* kBackupName = L"index.dat.rollback.tmp";
-constexpr const char* kHeader = "AdvancedEntrySilent rollback 1\r\n";
-constexpr const char* kLevelsKey = "levels-made\t";
-constexpr const char* kIndexKey = "index\t";
-constexpr std::size_t kLargestIndex = 1u << 20;
+constexpr const wchar_t* kStep = L"Configure";
+constexpr const wchar_t* kAppNameValue = L"AppName";
+constexpr const wchar_t* kLevelsValue = L"LevelsMade";
+constexpr const wchar_t* kIndexValue = L"Index";
+constexpr const wchar_t* kBytesValue = L"Bytes";
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kLevelsMost = 255;
+
+// What index.dat was before Configure, as the kept state stores it.
+enum class Earlier : DWORD {
+    None = 0,       // no file, or one not the plug-in's: a rollback removes what stands there
+    Kept = 1,       // its bytes are kept: a rollback puts them back
+    Untouched = 2,  // Configure writes nothing: a rollback leaves the file alone
+};
 
 Verdict Say(Outcome outcome, std::string detail = std::string())
 {
@@ -39,54 +44,38 @@ std::string Shown(const DataFolderPlan& plan)
     return plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
 }
 
-// What stood in the data folder's place before Configure.
-struct Earlier {
-    enum class Index { None, Kept, Untouched };
-    std::size_t LevelsMade = 0;  // the last levels of the name, made by Configure
-    Index Was = Index::None;     // Untouched: there but unreadable, and not to be written
-    std::string IndexBytes;
-};
-
-Outcome FailureOf(DWORD error)
+std::string KeepFailed(LONG status)
 {
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
-        return Outcome::FileHeld;
-    if (error == ERROR_ACCESS_DENIED)
-        return Outcome::FileReadOnly;
-    return Outcome::WriteFailed;
+    return "the rollback state could not be kept: error " + std::to_string(status);
 }
 
-enum class Read { Done, Missing, Failed };
+enum class Read { Ours, NotOurs, Failed };
 
-// Reads the file `name` of the held `folder`, which lies at `folderPath`
-// (its final path), whole, up to `largest` bytes (more: Failed). A folder of
-// that name, a link, and a file found anywhere else than at its own name (a
-// link followed all the same, as Wine 8 follows one) count as Missing:
-// nothing of the plug-in's is there, and nothing is read through a link.
-Read ReadInFolder(HANDLE folder, const WideText& folderPath, const WideText& name, std::size_t largest,
-                  std::string& bytes, DWORD& error)
+// Reads index.dat in the held `folder` (at `folderPath`, its final path)
+// when it is a file of the plug-in's: a plain disk file found at its own
+// name, with one name only, of at most kMaxIndexFileBytes. Anything else
+// (none, a folder, a link, a link followed all the same as Wine 8 follows
+// one, a hard link, a device, a larger file) is NotOurs, and nothing of it
+// is read. Failed, with `error`, when it cannot be opened or read.
+Read ReadEarlier(HANDLE folder, const WideText& folderPath, std::string& bytes, DWORD& error)
 {
     HANDLE opened = nullptr;
-    error = OpenInFolder(folder, name, FILE_GENERIC_READ, 0, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, opened);
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-        return Read::Missing;
+    error = OpenInFolder(folder, kIndexName, FILE_GENERIC_READ, 0, kShareAll, FILE_OPEN,
+                         FILE_OPEN_REPARSE_POINT | FILE_NON_DIRECTORY_FILE, opened);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY)
+        return Read::NotOurs;
     if (error != ERROR_SUCCESS)
         return Read::Failed;
     const ScopedHandle file(opened);
     BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(file.Get(), &information)) {
-        error = GetLastError();
-        return Read::Failed;
-    }
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.Get(), &information))
+        return Read::NotOurs;
     const std::optional<WideText> found = FinalPath(file.Get());
-    if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 || !found ||
-        !SamePath(*found, folderPath + L'\\' + name))
-        return Read::Missing;
-    if (information.nFileSizeHigh != 0 || information.nFileSizeLow > largest) {
-        error = ERROR_FILE_TOO_LARGE;
-        return Read::Failed;
-    }
-    bytes.resize(information.nFileSizeLow);
+    if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+        information.nNumberOfLinks != 1 || information.nFileSizeHigh != 0 ||
+        information.nFileSizeLow > kMaxIndexFileBytes || !found || !SamePath(*found, folderPath + L'\\' + kIndexName))
+        return Read::NotOurs;
+    bytes.assign(information.nFileSizeLow, '\0');
     DWORD done = 0;
     while (done < bytes.size()) {
         DWORD got = 0;
@@ -99,218 +88,216 @@ Read ReadInFolder(HANDLE folder, const WideText& folderPath, const WideText& nam
         done += got;
     }
     bytes.resize(done);
-    return Read::Done;
+    return Read::Ours;
 }
 
-std::string Record(const Earlier& earlier)
-{
-    std::string record = kHeader;
-    record += kLevelsKey + std::to_string(earlier.LevelsMade) + "\r\n";
-    record += kIndexKey;
-    switch (earlier.Was) {
-    case Earlier::Index::None: record += "none\r\n"; break;
-    case Earlier::Index::Untouched: record += "untouched\r\n"; break;
-    case Earlier::Index::Kept: record += "kept\r\n" + earlier.IndexBytes; break;
+// Keeps the state before each of Configure's changes, written ahead of it.
+class Keeper final : public ConfigureSteps {
+public:
+    Keeper(const DataFolderPlan& plan, const PathOption& path, const InstallIdentity& identity)
+        : plan_(plan), writes_(path.Status == PathOption::State::Set), identity_(identity)
+    {
     }
-    return record;
-}
 
-// Reads one "KEY<TAB>VALUE<CR><LF>" line at `at`, moving past it.
-bool ReadLine(const std::string& record, std::size_t& at, const char* key, std::string& value)
-{
-    const std::string prefix = key;
-    if (record.compare(at, prefix.size(), prefix) != 0)
-        return false;
-    const std::size_t end = record.find("\r\n", at);
-    if (end == std::string::npos)
-        return false;
-    value = record.substr(at + prefix.size(), end - at - prefix.size());
-    at = end + 2;
-    return true;
-}
+    // Why the state could not be kept (the step stopped there), if so.
+    const std::optional<Verdict>& Failure() const { return failure_; }
 
-bool ParseRecord(const std::string& record, Earlier& earlier)
-{
-    const std::string header = kHeader;
-    if (record.compare(0, header.size(), header) != 0)
-        return false;
-    std::size_t at = header.size();
-    std::string levels;
-    std::string index;
-    if (!ReadLine(record, at, kLevelsKey, levels) || !ReadLine(record, at, kIndexKey, index))
-        return false;
-    if (levels.empty() || levels.size() > 3 || levels.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    earlier.LevelsMade = 0;
-    for (const char digit : levels)
-        earlier.LevelsMade = earlier.LevelsMade * 10 + static_cast<std::size_t>(digit - '0');
-    if (index == "kept") {
-        earlier.Was = Earlier::Index::Kept;
-        earlier.IndexBytes = record.substr(at);
-        return true;
+    std::optional<Outcome> BeforeMaking(std::size_t levels) override
+    {
+        // Below a level that is made now there is no index.dat yet.
+        levels_ = levels;
+        return Store(writes_ ? Earlier::None : Earlier::Untouched, std::string());
     }
-    if (index == "none")
-        earlier.Was = Earlier::Index::None;
-    else if (index == "untouched")
-        earlier.Was = Earlier::Index::Untouched;
-    else
-        return false;
-    return at == record.size();
-}
 
-// The data folder held for writing, with its final path; a failure when it
-// cannot be held (DataFolderMissing when a level is missing).
-std::optional<Outcome> HoldForWrite(const DataFolderPlan& plan, ScopedHandle& held, WideText& folderPath)
-{
-    if (const std::optional<Outcome> failure =
-            OpenPlainDataFolder(plan.Documents, plan.AppName, FolderUse::Write, held))
-        return failure;
-    const std::optional<WideText> found = FinalPath(held.Get());
-    if (!found) {
-        held.Close();
-        return Outcome::DataFolderDenied;
-    }
-    folderPath = *found;
-    return std::nullopt;
-}
-
-// Notes what Configure is about to change. A verdict when the earlier
-// index.dat is there but cannot be kept while a path is to be written.
-std::optional<Verdict> NoteEarlier(const DataFolderPlan& plan, const PathOption& path, Earlier& earlier)
-{
-    // Each level from the top ("Vendor", then "Vendor\App"): the first one
-    // missing and those below it are what Configure makes. Any other
-    // failure Configure meets as well, and it then makes and writes nothing.
-    std::size_t levels = 1;
-    for (const wchar_t c : plan.AppName)
-        levels += c == L'\\' ? 1 : 0;
-    std::size_t cut = 0;
-    for (std::size_t level = 1; level < levels; ++level) {
-        cut = plan.AppName.find(L'\\', cut + (level > 1 ? 1 : 0));
-        ScopedHandle held;
-        const std::optional<Outcome> failure =
-            OpenPlainDataFolder(plan.Documents, plan.AppName.substr(0, cut), FolderUse::Write, held);
-        if (failure) {
-            if (*failure == Outcome::DataFolderMissing)
-                earlier.LevelsMade = levels - level + 1;
-            return std::nullopt;
+    std::optional<Outcome> BeforeReplacing(void* folder) override
+    {
+        if (created_ && levels_ > 0)
+            return Store(Earlier::None, std::string());
+        const std::optional<WideText> folderPath = FinalPath(folder);
+        if (!folderPath)
+            return Outcome::DataFolderDenied;
+        std::string bytes;
+        DWORD error = ERROR_SUCCESS;
+        switch (ReadEarlier(folder, *folderPath, bytes, error)) {
+        case Read::Ours: return Store(Earlier::Kept, bytes);
+        case Read::NotOurs: return Store(Earlier::None, std::string());
+        case Read::Failed: break;
         }
+        // What cannot be read could not be put back: it is not replaced.
+        const Outcome failure =
+            error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Outcome::FileHeld : Outcome::WriteFailed;
+        failure_ = Say(failure, Shown(plan_));
+        return failure;
     }
-    ScopedHandle held;
-    WideText folderPath;
-    if (const std::optional<Outcome> failure = HoldForWrite(plan, held, folderPath)) {
-        if (*failure == Outcome::DataFolderMissing)
-            earlier.LevelsMade = 1;
-        return std::nullopt;
+
+private:
+    // Stores the state (its first store creates it) and flushes it.
+    std::optional<Outcome> Store(Earlier earlier, const std::string& bytes)
+    {
+        LONG status = ERROR_SUCCESS;
+        if (!created_) {
+            status = state_.Create(kStep, identity_);
+            if (status == ERROR_ALREADY_EXISTS) {
+                // This install's Configure ran before: its state tells what
+                // stood before the install, and stays as it is.
+                return std::nullopt;
+            }
+            if (status == ERROR_SUCCESS)
+                status = state_.SetText(kAppNameValue, plan_.AppName);
+            if (status == ERROR_SUCCESS)
+                status = state_.SetNumber(kLevelsValue, static_cast<DWORD>(levels_));
+            created_ = status == ERROR_SUCCESS;
+        }
+        // The bytes before the word that makes them count.
+        if (status == ERROR_SUCCESS)
+            status = state_.SetBytes(kBytesValue, bytes);
+        if (status == ERROR_SUCCESS)
+            status = state_.SetNumber(kIndexValue, static_cast<DWORD>(earlier));
+        if (status == ERROR_SUCCESS)
+            status = state_.Finish();
+        if (status == ERROR_SUCCESS)
+            return std::nullopt;
+        failure_ = Say(Outcome::KeyNotWritable, KeepFailed(status));
+        return Outcome::KeyNotWritable;
     }
-    DWORD error = ERROR_SUCCESS;
-    switch (ReadInFolder(held.Get(), folderPath, kIndexName, kLargestIndex, earlier.IndexBytes, error)) {
-    case Read::Done: earlier.Was = Earlier::Index::Kept; break;
-    case Read::Missing: break;
-    case Read::Failed:
-        if (path.Status == PathOption::State::Set)
-            return Say(error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Outcome::FileHeld
-                                                                                          : Outcome::WriteFailed,
-                       Shown(plan));
-        earlier.Was = Earlier::Index::Untouched;  // Configure writes nothing: a rollback leaves it
-        break;
-    }
-    return std::nullopt;
+
+    const DataFolderPlan& plan_;
+    const bool writes_;
+    const InstallIdentity& identity_;
+    KeptState state_;
+    bool created_ = false;
+    std::size_t levels_ = 0;
+    std::optional<Verdict> failure_;
+};
+
+// What a finished kept state says.
+struct Kept {
+    DWORD LevelsMade = 0;
+    Earlier Index = Earlier::Untouched;
+    std::string Bytes;
+};
+
+bool ReadKept(const KeptState& state, const DataFolderPlan& plan, Kept& kept)
+{
+    WideText appName;
+    DWORD index = 0;
+    if (!state.Text(kAppNameValue, appName) || appName != plan.AppName || !state.Number(kLevelsValue, kept.LevelsMade) ||
+        kept.LevelsMade > kLevelsMost || !state.Number(kIndexValue, index) || index > 2 ||
+        !state.Bytes(kBytesValue, kMaxIndexFileBytes, kept.Bytes))
+        return false;
+    kept.Index = static_cast<Earlier>(index);
+    return true;
 }
 
 // Puts the earlier index.dat back into the held data folder (at
 // `folderPath`), or deletes the one written. A verdict when that fails.
-std::optional<Verdict> PutBack(HANDLE folder, const WideText& folderPath, const Earlier& earlier,
-                               const std::string& shown)
+std::optional<Verdict> PutBack(HANDLE folder, const WideText& folderPath, const Kept& kept, const std::string& shown)
 {
-    if (earlier.Was == Earlier::Index::Untouched)
+    if (kept.Index == Earlier::Untouched)
         return std::nullopt;
-    if (earlier.Was == Earlier::Index::None) {
+    if (kept.Index == Earlier::None) {
         const DWORD error = DeleteFileInFolder(folder, folderPath, kIndexName);
         if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
-            return Say(FailureOf(error), shown);
+            return Say(error == ERROR_SHARING_VIOLATION ? Outcome::FileHeld : Outcome::WriteFailed, shown);
         return std::nullopt;
     }
     std::string current;
     DWORD error = ERROR_SUCCESS;
-    if (ReadInFolder(folder, folderPath, kIndexName, kLargestIndex, current, error) == Read::Done &&
-        current == earlier.IndexBytes)
+    if (ReadEarlier(folder, folderPath, current, error) == Read::Ours && current == kept.Bytes)
         return std::nullopt;
-    if (const std::optional<Outcome> failure = ReplaceFileWhole(folder, kIndexName, earlier.IndexBytes))
+    if (const std::optional<Outcome> failure = ReplaceFileWhole(folder, kIndexName, kept.Bytes))
         return Say(*failure, shown);
     return std::nullopt;
 }
 
+// Removes the last `count` levels of the data folder while empty; when
+// Configure stopped before it made them all, those it made.
+void RemoveMadeLevels(const DataFolderPlan& plan, std::size_t count)
+{
+    DataFolderPlan made = plan;
+    for (; count > 0; --count) {
+        ScopedHandle held;
+        const std::optional<Outcome> failure =
+            OpenPlainDataFolder(made.Documents, made.AppName, FolderUse::Write, held);
+        if (!failure)
+            break;
+        const std::size_t cut = made.AppName.rfind(L'\\');
+        if (*failure != Outcome::DataFolderMissing || cut == WideText::npos)
+            return;
+        made.AppName.resize(cut);
+    }
+    if (count > 0)
+        RemoveEmptyLevels(made, count);
+}
+
 }  // namespace
 
-Verdict ConfigureWithBackup(const AppNameText& appName, const PathOption& path, HandedFolder& folder)
+Verdict ConfigureWithBackup(const AppNameText& appName, const PathOption& path, const InstallIdentity& identity,
+                            HandedFolder& folder)
 {
+    folder = HandedFolder();
     DataFolderPlan plan;
-    if (PlanDataFolder(appName, plan))
-        return Configure(appName, path, folder);  // refused before anything is made
-    Earlier earlier;
-    if (const std::optional<Verdict> refusal = NoteEarlier(plan, path, earlier))
-        return *refusal;
-    const Verdict verdict = Configure(appName, path, folder);
-
-    ScopedHandle held;
-    WideText folderPath;
-    if (HoldForWrite(plan, held, folderPath))
-        return verdict;  // nothing was made or written there
-    const std::optional<Outcome> failure = ReplaceFileWhole(held.Get(), kBackupName, Record(earlier));
-    if (!failure)
-        return verdict;
-    // Without the kept state no rollback could undo the write: undo it now.
-    PutBack(held.Get(), folderPath, earlier, Shown(plan));
-    held.Close();
-    RemoveEmptyLevels(plan, earlier.LevelsMade);
-    return Say(*failure, Shown(plan));
+    if (std::optional<Verdict> stop = PlanDataFolder(appName, plan))
+        return std::move(*stop);  // refused before anything is made
+    if (!IsUsableIdentity(identity))
+        return Say(Outcome::KeyNotWritable, "the rollback state has no install identity");
+    Keeper keeper(plan, path, identity);
+    Verdict verdict = Configure(appName, path, folder, &keeper);
+    if (keeper.Failure())
+        return *keeper.Failure();
+    return verdict;
 }
 
-Verdict RestoreConfiguration(const AppNameText& appName)
+Verdict RestoreConfiguration(const AppNameText& appName, const InstallIdentity& identity)
 {
     DataFolderPlan plan;
-    if (const std::optional<Verdict> stop = PlanDataFolder(appName, plan))
-        return *stop;
+    if (std::optional<Verdict> stop = PlanDataFolder(appName, plan))
+        return std::move(*stop);
     const std::string shown = Shown(plan);
-    Earlier earlier;
+    KeptState state;
+    if (state.Open(kStep, identity) != ERROR_SUCCESS)
+        return Say(Outcome::NoBackup, shown);
+    Kept kept;
+    if (!state.Complete()) {
+        // Cut short before Configure changed anything.
+        state.Delete();
+        return Say(Outcome::NoBackup, shown);
+    }
+    if (!ReadKept(state, plan, kept))
+        return Say(Outcome::NoBackup, shown);  // another name's, or unreadable: nothing is done by it
+    bool folderThere = false;
     {
         ScopedHandle held;
-        WideText folderPath;
-        if (const std::optional<Outcome> failure = HoldForWrite(plan, held, folderPath))
-            return Say(*failure == Outcome::DataFolderMissing ? Outcome::NoBackup : *failure, shown);
-        std::string record;
-        DWORD error = ERROR_SUCCESS;
-        switch (ReadInFolder(held.Get(), folderPath, kBackupName, kLargestIndex + 4096, record, error)) {
-        case Read::Missing: return Say(Outcome::NoBackup, shown);
-        case Read::Failed: return Say(FailureOf(error), shown);
-        case Read::Done: break;
+        const std::optional<Outcome> failure =
+            OpenPlainDataFolder(plan.Documents, plan.AppName, FolderUse::Write, held);
+        if (failure && *failure != Outcome::DataFolderMissing)
+            return Say(*failure, shown);
+        folderThere = !failure;
+        if (folderThere) {
+            const std::optional<WideText> folderPath = FinalPath(held.Get());
+            if (!folderPath)
+                return Say(Outcome::DataFolderDenied, shown);
+            if (std::optional<Verdict> failed = PutBack(held.Get(), *folderPath, kept, shown))
+                return std::move(*failed);
+            if (kept.Index != Earlier::Untouched)
+                DeleteReplaceTemporaries(held.Get(), *folderPath);
         }
-        if (!ParseRecord(record, earlier))
-            return Say(Outcome::NoBackup, shown);
-        if (const std::optional<Verdict> failed = PutBack(held.Get(), folderPath, earlier, shown))
-            return *failed;
-        DeleteFileInFolder(held.Get(), folderPath, kBackupName);
     }
-    RemoveEmptyLevels(plan, earlier.LevelsMade);
-    return Say(earlier.Was == Earlier::Index::None ? Outcome::Removed : Outcome::Restored, shown);
+    RemoveMadeLevels(plan, kept.LevelsMade);
+    state.Delete();
+    return Say(folderThere && kept.Index == Earlier::Kept ? Outcome::Restored : Outcome::Removed, shown);
 }
 
-Verdict DiscardConfigurationBackup(const AppNameText& appName)
+Verdict DiscardConfigurationBackup(const AppNameText& appName, const InstallIdentity& identity)
 {
     DataFolderPlan plan;
-    if (const std::optional<Verdict> stop = PlanDataFolder(appName, plan))
-        return *stop;
-    const std::string shown = Shown(plan);
-    ScopedHandle held;
-    WideText folderPath;
-    if (const std::optional<Outcome> failure = HoldForWrite(plan, held, folderPath))
-        return Say(*failure == Outcome::DataFolderMissing ? Outcome::NoBackup : *failure, shown);
-    const DWORD error = DeleteFileInFolder(held.Get(), folderPath, kBackupName);
-    if (error == ERROR_FILE_NOT_FOUND)
+    const std::string shown = PlanDataFolder(appName, plan) ? std::string() : Shown(plan);
+    KeptState state;
+    if (state.Open(kStep, identity) != ERROR_SUCCESS)
         return Say(Outcome::NoBackup, shown);
-    if (error != ERROR_SUCCESS)
-        return Say(FailureOf(error), shown);
+    const LONG status = state.Delete();
+    if (status != ERROR_SUCCESS)
+        return Say(Outcome::KeyNotWritable, "error " + std::to_string(status));
     return Say(Outcome::Discarded, shown);
 }
 

@@ -1,45 +1,50 @@
-// Configure with what an installer that rolls back needs: the state before
-// the write is kept in the data folder, so that a later step (another
-// process, as Windows Installer runs rollback and commit actions) can put it
-// back or drop it.
+// Configure with what an installer that rolls back needs. What stood before
+// is kept where only the installer can write (KeptState: a registry key of
+// the install's identity), written ahead of each change and flushed, so that
+// a rollback in another process (Windows Installer runs rollback and commit
+// actions apart) puts it back, whenever the step stopped. Nothing in the
+// data folder is ever read back as a rollback's instructions.
 //
-// The kept state is the file "index.dat.rollback.tmp" in the data folder:
-// how many levels of the application name the call made, and the earlier
-// index.dat's bytes, if there was one. Like every file step of the core it
-// is created, read and deleted through the held data folder, never by path.
-// The uninstall step removes it with the other stale "index.dat.*.tmp".
+// The kept state holds the application name, how many of the name's last
+// levels Configure made, and what index.dat was: none (or a file not the
+// plug-in's, which a rollback removes again), kept (its bytes), or untouched
+// (Configure writes nothing, and a rollback leaves it).
 #pragma once
 
 #include "Configuration.h"
+#include "KeptState.h"
 #include "Outcome.h"
 
 namespace AdvancedEntrySilent {
 
-// Configure, with the state before it kept. Before the write: the levels of
-// the data folder that are missing are noted, and an earlier index.dat is
-// read whole (when it cannot be read, or is larger than 1 MiB, and a path is
-// to be written, nothing is written: Outcome::FileHeld for a file held open,
-// WriteFailed otherwise, since a rollback could not put it back; without a
-// path to write, a rollback leaves it alone). A link at index.dat, or a file
-// reached through one, is never read: nothing of the plug-in's was there. After the write, whatever its
-// outcome, the kept state is stored in the data folder when that folder is
-// a plain one; when storing fails, what the write changed is undone at once
-// and the storing's failure is the outcome. Otherwise Configure's verdict.
-Verdict ConfigureWithBackup(const AppNameText& appName, const PathOption& path, HandedFolder& folder);
+// Configure, with the state before each change kept for `identity`: before
+// the first missing level is made, and before index.dat is replaced. An
+// earlier index.dat is read into the kept state only when it is a plain
+// disk file of the plug-in's: found at its own name in the held folder, no
+// link, one name only (a hard link is another file's name), at most
+// kMaxIndexFileBytes. Anything else is not read, and its rollback removes
+// the new file instead. An earlier index.dat that cannot be opened while a
+// path is to be written is not replaced (Outcome::FileHeld when another
+// program holds it, WriteFailed otherwise). When the state cannot be kept,
+// nothing more is changed and the outcome is KeyNotWritable. An identity
+// that cannot name a state (IsUsableIdentity) changes nothing: KeyNotWritable.
+// Otherwise Configure's verdict.
+Verdict ConfigureWithBackup(const AppNameText& appName, const PathOption& path, const InstallIdentity& identity,
+                            HandedFolder& folder);
 
-// The rollback: with a kept state in the data folder, puts the earlier
-// index.dat back (Outcome::Restored) or removes the one written
-// (Outcome::Removed), deletes the kept state, and removes the levels the
-// configure made while they are empty. Without one (Configure never ran, or
-// a commit came first) nothing changes: Outcome::NoBackup. A folder that is
-// a link, or lies below one, is left alone (DataFolderLinked); files are
-// deleted only at their own names in the held folder, never through a link
-// (FolderRemoval's DeleteFileInFolder), and levels only while empty
-// (RemoveEmptyLevels). When putting the file back fails, the kept state
-// stays.
-Verdict RestoreConfiguration(const AppNameText& appName);
+// The rollback of `identity`'s Configure: puts the earlier index.dat back
+// (Outcome::Restored) or removes the one written (Removed), removes the
+// levels Configure made while they are empty, and deletes the kept state.
+// Without a state of that identity and name, or with one cut short before
+// Configure changed anything, nothing changes: NoBackup. A folder that is a
+// link, or lies below one, is left alone (DataFolderLinked); files are
+// deleted only at their own names in the held folder (DeleteFileInFolder),
+// levels only while empty (RemoveEmptyLevels). When putting the file back
+// fails, the kept state stays.
+Verdict RestoreConfiguration(const AppNameText& appName, const InstallIdentity& identity);
 
-// The commit: deletes the kept state (Outcome::Discarded), or NoBackup.
-Verdict DiscardConfigurationBackup(const AppNameText& appName);
+// The commit: deletes `identity`'s kept state (Outcome::Discarded), or
+// NoBackup when there is none. Nothing in the data folder is touched.
+Verdict DiscardConfigurationBackup(const AppNameText& appName, const InstallIdentity& identity);
 
 }  // namespace AdvancedEntrySilent

@@ -26,8 +26,11 @@ Outcome FailureOfOpen(DWORD error)
 }
 
 // Opens (or opens or makes) the folder `name` inside the folder `parent`
-// holds, never through a link at `name`.
-std::optional<Outcome> OpenLevel(HANDLE parent, const WideText& name, bool last, FolderUse use, ScopedHandle& folder)
+// holds, never through a link at `name`. With `making`, a level that is
+// missing is made only after `making` was told (`levels` are to be made)
+// and agreed; it is then cleared, as the levels below a new one are new too.
+std::optional<Outcome> OpenLevel(HANDLE parent, const WideText& name, bool last, FolderUse use, ScopedHandle& folder,
+                                 LevelMaking*& making, std::size_t levels)
 {
     const DWORD listing = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -37,9 +40,21 @@ std::optional<Outcome> OpenLevel(HANDLE parent, const WideText& name, bool last,
         access |= DELETE;
     else if (last)
         access |= FILE_ADD_FILE;
-    const ULONG disposition = use == FolderUse::MakeAndWrite ? FILE_OPEN_IF : FILE_OPEN;
+    ULONG disposition = use == FolderUse::MakeAndWrite ? FILE_OPEN_IF : FILE_OPEN;
     HANDLE opened = nullptr;
-    DWORD error = OpenInFolder(parent, name, access, 0, share, disposition, options, opened);
+    DWORD error = ERROR_FILE_NOT_FOUND;
+    if (making != nullptr && disposition == FILE_OPEN_IF) {
+        error = OpenInFolder(parent, name, access, 0, share, FILE_OPEN, options, opened);
+        if (error == ERROR_FILE_NOT_FOUND) {
+            if (const std::optional<Outcome> failure = making->BeforeMaking(levels))
+                return failure;
+            making = nullptr;
+        } else {
+            disposition = FILE_OPEN;
+        }
+    }
+    if (error == ERROR_FILE_NOT_FOUND)
+        error = OpenInFolder(parent, name, access, 0, share, disposition, options, opened);
     if (error == ERROR_ACCESS_DENIED && last && use != FolderUse::Remove) {
         // Creating the file will then fail and say so.
         error = OpenInFolder(parent, name, listing, 0, share, disposition, options, opened);
@@ -105,7 +120,7 @@ bool IsPlainEntry(HANDLE parent, const WideText& name, HANDLE child)
 }
 
 std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
-                                      FolderChain& chain)
+                                      FolderChain& chain, LevelMaking* making)
 {
     chain.clear();
     FolderChain levels;
@@ -121,13 +136,16 @@ std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText&
     // Each level is opened inside the one before, through its handle, and
     // must be the plain folder that the one before lists under that name,
     // and be found where the name says, before the walk goes into it.
+    std::size_t left = 1;
+    for (const wchar_t c : appName)
+        left += c == L'\\' ? 1 : 0;
     std::size_t begin = 0;
-    for (;;) {
+    for (;; --left) {
         const std::size_t end = appName.find(L'\\', begin);
         const WideText level = appName.substr(begin, end == WideText::npos ? WideText::npos : end - begin);
         const bool last = end == WideText::npos;
         ScopedHandle next;
-        if (const std::optional<Outcome> failure = OpenLevel(levels.back().Get(), level, last, use, next))
+        if (const std::optional<Outcome> failure = OpenLevel(levels.back().Get(), level, last, use, next, making, left))
             return failure;
         if (!IsPlainEntry(levels.back().Get(), level, next.Get()))
             return Outcome::DataFolderLinked;
@@ -148,11 +166,11 @@ std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText&
 }
 
 std::optional<Outcome> OpenPlainDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
-                                           ScopedHandle& held)
+                                           ScopedHandle& held, LevelMaking* making)
 {
     held.Close();
     FolderChain chain;
-    if (const std::optional<Outcome> failure = HoldDataFolder(documents, appName, use, chain))
+    if (const std::optional<Outcome> failure = HoldDataFolder(documents, appName, use, chain, making))
         return failure;
     held = std::move(chain.back());
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include "ScopedHandle.h"
 #include "WideText.h"
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,19 @@ enum class FolderUse {
     Write,         // every level exists; the data folder is held to list it and add files
     MakeAndWrite,  // as Write, but a missing level is made inside the level above it
     Remove,        // every level exists; each is held with the right to delete it
+};
+
+// Told by a walk that makes levels (FolderUse::MakeAndWrite) before it makes
+// the first one, so that a caller can note what it is about to change; a
+// failure it returns ends the walk there, with nothing made.
+class LevelMaking {
+public:
+    // `levels`: how many of the name's last levels are missing and about to
+    // be made.
+    virtual std::optional<Outcome> BeforeMaking(std::size_t levels) = 0;
+
+protected:
+    ~LevelMaking() = default;
 };
 
 // The folders a walk holds: [0] the common documents folder, then one per
@@ -49,12 +63,12 @@ using FolderChain = std::vector<ScopedHandle>;
 // opened (DataFolderDenied), or one that fails the check (DataFolderLinked).
 // May throw std::bad_alloc.
 std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
-                                      FolderChain& chain);
+                                      FolderChain& chain, LevelMaking* making = nullptr);
 
 // HoldDataFolder for Write or MakeAndWrite, keeping only the data folder in
 // `held` (closed on failure).
 std::optional<Outcome> OpenPlainDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
-                                           ScopedHandle& held);
+                                           ScopedHandle& held, LevelMaking* making = nullptr);
 
 // The path of the open file or folder with every link resolved, in the
 // "\\?\C:\..." form, without a trailing backslash; nullopt when Windows

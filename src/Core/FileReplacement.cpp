@@ -42,6 +42,28 @@ WideText TemporaryName(const WideText& name)
     return temporary;
 }
 
+bool IsHexDigit(wchar_t c)
+{
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+}
+
+// Moves `at` past 1 to 8 hex digits; false when there are none or more.
+bool SkipHex(const WideText& text, std::size_t& at)
+{
+    const std::size_t begin = at;
+    while (at < text.size() && IsHexDigit(text[at]))
+        ++at;
+    return at > begin && at - begin <= 8;
+}
+
+bool SameLetters(const WideText& text, std::size_t at, const WideText& expected)
+{
+    if (text.size() - at < expected.size())
+        return false;
+    return CompareStringOrdinal(text.c_str() + at, static_cast<int>(expected.size()), expected.c_str(),
+                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool WriteAll(HANDLE file, const std::string& bytes)
 {
     std::size_t done = 0;
@@ -145,6 +167,17 @@ std::optional<Outcome> CreateTemporary(HANDLE folder, const WideText& name, cons
 }
 
 }  // namespace
+
+bool IsTemporaryName(const WideText& candidate, const WideText& name)
+{
+    const WideText head = name + L'.';
+    const WideText tail = L".tmp";
+    std::size_t at = head.size();
+    if (!SameLetters(candidate, 0, head) || !SkipHex(candidate, at) || at >= candidate.size() ||
+        candidate[at] != L'-' || !SkipHex(candidate, ++at))
+        return false;
+    return candidate.size() - at == tail.size() && SameLetters(candidate, at, tail);
+}
 
 int RenameRetryWait(int retry)
 {

@@ -42,6 +42,12 @@ using FlushFunction = BOOL(WINAPI*)(HANDLE);
 std::optional<Outcome> ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes,
                                         FlushFunction flush = FlushFileBuffers);
 
+// Whether `candidate` is a temporary file of a replace of `name`:
+// "<name>.<hex>-<hex>.tmp", as ReplaceFileWhole names them (letter case
+// aside). What an interrupted replace leaves, and nothing else, is an
+// uninstall's to remove.
+bool IsTemporaryName(const WideText& candidate, const WideText& name);
+
 // The waits between the tries of the rename, in milliseconds, in order:
 // 50, 100, 200, 400, 800, then 1000 until they add up to 5000 (the last one
 // cut short). Their sum bounds the time a held file costs a call.

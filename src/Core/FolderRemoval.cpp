@@ -1,6 +1,7 @@
 #include "FolderRemoval.h"
 
 #include "DataFolder.h"
+#include "FileReplacement.h"
 #include "FolderRelative.h"
 #include "ScopedHandle.h"
 
@@ -11,6 +12,7 @@
 namespace AdvancedEntrySilent {
 namespace {
 
+constexpr const wchar_t* kIndexName = L"index.dat";
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool IsDot(const FolderEntry& entry)
@@ -19,16 +21,12 @@ bool IsDot(const FolderEntry& entry)
            (entry.NameLength == 2 && entry.Name[0] == L'.' && entry.Name[1] == L'.');
 }
 
-// "index.dat" and "index.dat.<anything>.tmp", as the write names them.
+// "index.dat" and the temporaries of its replace; a user's other files,
+// "index.dat.rollback.tmp" among them, are not the plug-in's.
 bool IsOwnFile(const FolderEntry& entry)
 {
     const WideText name(entry.Name, entry.NameLength);
-    if (name == L"index.dat")
-        return true;
-    const WideText prefix = L"index.dat.";
-    const WideText suffix = L".tmp";
-    return name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return name == kIndexName || IsTemporaryName(name, kIndexName);
 }
 
 // The names of the files the write leaves in the folder `folder` holds, read
@@ -107,6 +105,14 @@ DWORD DeleteFileInFolder(HANDLE folder, const WideText& folderPath, const WideTe
     if (!found || !SamePath(*found, folderPath + L'\\' + name))
         return ERROR_CANT_ACCESS_FILE;
     return DeleteByHandle(file.Get());
+}
+
+void DeleteReplaceTemporaries(HANDLE folder, const WideText& folderPath)
+{
+    for (const WideText& name : OwnFiles(folder)) {
+        if (name != kIndexName)
+            DeleteFileInFolder(folder, folderPath, name);
+    }
 }
 
 std::size_t RemoveEmptyLevels(const DataFolderPlan& plan, std::size_t count)

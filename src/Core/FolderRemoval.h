@@ -9,8 +9,8 @@
 
 namespace AdvancedEntrySilent {
 
-// Removes "index.dat" and any stale "index.dat.*.tmp" (what an interrupted
-// write leaves) from the data folder of `plan`, then the folder itself and
+// Removes "index.dat" and the temporaries of its replace (IsTemporaryName:
+// what an interrupted write leaves) from the data folder of `plan`, then the folder itself and
 // each level of the application name above it while they are empty.
 // Every step goes through handles: the levels are held as HoldDataFolder
 // holds them for FolderUse::Remove (when that fails, nothing is removed and
@@ -35,6 +35,10 @@ Outcome RemoveDataFolder(const DataFolderPlan& plan);
 // opened. Returns ERROR_SUCCESS when it is deleted, ERROR_FILE_NOT_FOUND
 // when there is no such file, or why it stays.
 DWORD DeleteFileInFolder(HANDLE folder, const WideText& folderPath, const WideText& name);
+
+// Deletes what an interrupted replace of index.dat left in the folder
+// `folder` holds (at `folderPath`), each file as DeleteFileInFolder does.
+void DeleteReplaceTemporaries(HANDLE folder, const WideText& folderPath);
 
 // Removes the last `count` levels of the data folder of `plan` (the data
 // folder first, then the level above it, ...), each only while empty, held

@@ -11,6 +11,7 @@ const char* OutcomeWord(Outcome outcome)
     case Outcome::PathOptionRefused: return "path-option-refused";
     case Outcome::PathNotText: return "path-not-text";
     case Outcome::FilePathTooLong: return "file-path-too-long";
+    case Outcome::PathTooLong: return "path-too-long";
     case Outcome::DataFolderMissing: return "data-folder-missing";
     case Outcome::DataFolderNotFolder: return "data-folder-not-folder";
     case Outcome::DataFolderDenied: return "data-folder-denied";

@@ -16,6 +16,7 @@ enum class Outcome {
     PathOptionRefused,     // "path-option-refused": an argument meant as the path option breaks a rule (the detail says which)
     PathNotText,           // "path-not-text": the ANSI code page cannot spell the path
     FilePathTooLong,       // "file-path-too-long": index.dat's path has MAX_PATH characters or more
+    PathTooLong,           // "path-too-long": index.dat would be larger than the reader takes (kMaxIndexFileBytes)
     DataFolderMissing,     // "data-folder-missing": no such folder (a host makes it when handed)
     DataFolderNotFolder,   // "data-folder-not-folder": a file stands at that name
     DataFolderDenied,      // "data-folder-denied": the folder could not be opened

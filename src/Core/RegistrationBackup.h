@@ -1,31 +1,33 @@
-// RegisterDataFolder with what an installer that rolls back needs. The state before the write is kept in the
-// registry, in the volatile subkey "Rollback" of the key
-// HKLM\SOFTWARE\Varnholt\Quenby (gone at the next restart if neither a
-// rollback nor a commit comes): the earlier DataFolder's type and bytes, if
-// there was one, and how many levels of the key the registration made.
-// Every key opened is closed again on every path. All calls may throw
-// std::bad_alloc.
+// RegisterDataFolder with what an installer that rolls back needs: the
+// DataFolder value before it (its type and bytes, or that there was none)
+// is kept for the install's identity (KeptState), written and flushed before
+// the value is changed. The levels of the key that were missing are made by
+// the kept state's creation, which notes them. Every key opened is closed
+// again on every path.
 #pragma once
 
+#include "KeptState.h"
 #include "Outcome.h"
 
 #include <windows.h>
 
 namespace AdvancedEntrySilent {
 
-// RegisterDataFolder, with the state before it kept. An earlier DataFolder
-// that cannot be read is not replaced (Outcome::KeyNotWritable). When the
-// state cannot be kept, the value is put back at once and KeyNotWritable is
-// the outcome; otherwise RegisterDataFolder's verdict.
-Verdict RegisterWithBackup(HWND owner);
+// RegisterDataFolder, with the state before it kept for `identity`. An
+// earlier DataFolder that cannot be read, a state that cannot be kept, or an
+// identity that cannot name one (IsUsableIdentity) changes nothing:
+// Outcome::KeyNotWritable. Otherwise RegisterDataFolder's verdict.
+Verdict RegisterWithBackup(HWND owner, const InstallIdentity& identity);
 
-// The rollback: with a kept state, puts the earlier DataFolder back
-// (Outcome::Restored) or deletes the one stored (Outcome::Removed), deletes
-// the kept state, and then the levels of the key the registration made
-// while they hold nothing. Without one: Outcome::NoBackup, nothing changes.
-Verdict RestoreRegistration();
+// The rollback of `identity`'s registration: puts the earlier DataFolder
+// back (Outcome::Restored) or deletes the one stored (Removed), deletes the
+// kept state and then the levels of the key its creation made while they
+// hold nothing. Without a finished state of that identity: NoBackup, and
+// DataFolder is not touched.
+Verdict RestoreRegistration(const InstallIdentity& identity);
 
-// The commit: deletes the kept state (Outcome::Discarded), or NoBackup.
-Verdict DiscardRegistrationBackup();
+// The commit: deletes `identity`'s kept state (Outcome::Discarded), or
+// NoBackup.
+Verdict DiscardRegistrationBackup(const InstallIdentity& identity);
 
 }  // namespace AdvancedEntrySilent

@@ -1,18 +1,49 @@
 #include "ActionData.h"
 
 namespace MsiAction {
+namespace {
 
-ConfigureData SplitConfigureData(const AdvancedEntrySilent::WideText& data)
+using AdvancedEntrySilent::WideText;
+
+constexpr std::size_t kMostDigits = 7;
+
+}  // namespace
+
+WideText JoinFields(const std::vector<WideText>& fields)
 {
-    ConfigureData parts;
-    const auto tab = data.find(L'\t');
-    if (tab == AdvancedEntrySilent::WideText::npos) {
-        parts.AppName = data;
-        return parts;
+    WideText data;
+    for (const WideText& field : fields) {
+        const std::string length = std::to_string(field.size());
+        data.append(length.begin(), length.end());
+        data += L':';
+        data += field;
     }
-    parts.AppName = data.substr(0, tab);
-    parts.MaterialPath = data.substr(tab + 1);
-    return parts;
+    return data;
+}
+
+std::optional<std::vector<WideText>> SplitFields(const WideText& data, std::size_t count)
+{
+    std::vector<WideText> fields;
+    std::size_t at = 0;
+    while (fields.size() < count) {
+        std::size_t length = 0;
+        std::size_t digits = 0;
+        while (at < data.size() && data[at] >= L'0' && data[at] <= L'9' && digits < kMostDigits) {
+            if (digits == 1 && length == 0)
+                return std::nullopt;  // "0" stands alone
+            length = length * 10 + static_cast<std::size_t>(data[at] - L'0');
+            ++at;
+            ++digits;
+        }
+        if (digits == 0 || at >= data.size() || data[at] != L':' || data.size() - at - 1 < length)
+            return std::nullopt;
+        ++at;
+        fields.push_back(data.substr(at, length));
+        at += length;
+    }
+    if (at != data.size())
+        return std::nullopt;
+    return fields;
 }
 
 std::string EscapedForFormatting(const std::string& text)

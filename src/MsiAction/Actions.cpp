@@ -1,4 +1,5 @@
-// The custom actions. Each reads its CustomActionData, runs one step of the
+// The custom actions. Prepare, immediate, fills the deferred actions'
+// CustomActionData; each of those reads its own, runs one step of the
 // core, writes the step's outcome line into the installation log and into
 // the debug output, and returns ERROR_SUCCESS whatever happened: the outcome
 // is told, never turned into a failed installation. No exception leaves an
@@ -14,7 +15,10 @@
 #include <windows.h>
 #include <msi.h>
 #include <msiquery.h>
+#include <ntsecapi.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,15 +71,50 @@ Verdict Say(Outcome outcome)
     return verdict;
 }
 
-// Runs `step` on the action's CustomActionData and tells its outcome.
+// The fields of the deferred actions' CustomActionData (JoinFields): the
+// application name first; the install's identity after it.
+constexpr std::size_t kNameFields = 1;
+constexpr std::size_t kIdentityFields = 3;       // name, product code, nonce
+constexpr std::size_t kConfigureFields = 4;      // name, material path, product code, nonce
+using Fields = std::vector<WideText>;
+
+InstallIdentity IdentityOf(const Fields& fields)
+{
+    InstallIdentity identity;
+    identity.Product = fields[fields.size() - 2];
+    identity.Nonce = fields.back();
+    return identity;
+}
+
+// 128 bits from the system's generator as 32 hex digits; empty when it
+// gives none (the steps then keep no state and change nothing).
+WideText DrawNonce()
+{
+    unsigned char bits[16];
+    if (!RtlGenRandom(bits, sizeof bits))
+        return WideText();
+    WideText nonce;
+    for (const unsigned char byte : bits) {
+        nonce += L"0123456789ABCDEF"[byte >> 4];
+        nonce += L"0123456789ABCDEF"[byte & 0xF];
+    }
+    return nonce;
+}
+
+// Runs `step` on the `count` fields of the action's CustomActionData and
+// tells its outcome. Data that is not those fields (the property unreadable,
+// or not set by Prepare) names no application: Outcome::AppNameNull.
 template <typename Step>
-UINT RunAction(MSIHANDLE session, const char* function, Step step) noexcept
+UINT RunAction(MSIHANDLE session, const char* function, std::size_t count, Step step) noexcept
 {
     Verdict verdict = Say(Outcome::OutOfMemory);
     try {
         WideText data;
+        std::optional<Fields> fields;
         if (ReadProperty(session, L"CustomActionData", data))
-            verdict = step(data);
+            fields = MsiAction::SplitFields(data, count);
+        if (fields)
+            verdict = step(*fields);
         else
             verdict = Say(Outcome::AppNameNull);
     } catch (...) {
@@ -87,58 +126,101 @@ UINT RunAction(MSIHANDLE session, const char* function, Step step) noexcept
 
 }  // namespace
 
-// Deferred: "<application name><TAB><material path>". Makes the data folder
-// and writes index.dat, keeping what a rollback needs.
+// Immediate: fills each deferred action's CustomActionData (JoinFields)
+// from the session's AdvancedEntrySilentAppName, MATERIALPATH and
+// ProductCode and a nonce drawn for this install, so that the steps, their
+// rollbacks and their commits name one kept state, and any name or path
+// arrives whole. Sets nothing it cannot read; the steps then say
+// app-name-null.
+extern "C" UINT __stdcall Prepare(MSIHANDLE session)
+{
+    try {
+        WideText appName;
+        WideText path;
+        WideText product;
+        if (!ReadProperty(session, L"AdvancedEntrySilentAppName", appName) ||
+            !ReadProperty(session, L"MATERIALPATH", path) || !ReadProperty(session, L"ProductCode", product))
+            return ERROR_SUCCESS;
+        const WideText nonce = DrawNonce();
+        const WideText configure = MsiAction::JoinFields({appName, path, product, nonce});
+        const WideText identity = MsiAction::JoinFields({appName, product, nonce});
+        const WideText name = MsiAction::JoinFields({appName});
+        const struct {
+            const wchar_t* action;
+            const WideText* data;
+        } targets[] = {
+            {L"AdvancedEntrySilentConfigure", &configure},
+            {L"AdvancedEntrySilentConfigureRollback", &identity},
+            {L"AdvancedEntrySilentConfigureCommit", &identity},
+            {L"AdvancedEntrySilentRegister", &identity},
+            {L"AdvancedEntrySilentRegisterRollback", &identity},
+            {L"AdvancedEntrySilentRegisterCommit", &identity},
+            {L"AdvancedEntrySilentRemoveConfiguration", &name},
+            {L"AdvancedEntrySilentRemoveRegistration", &name},
+        };
+        for (const auto& target : targets)
+            MsiSetPropertyW(session, target.action, target.data->c_str());
+    } catch (...) {
+    }
+    return ERROR_SUCCESS;
+}
+
+// Deferred: makes the data folder and writes index.dat, keeping what a
+// rollback needs for this install.
 extern "C" UINT __stdcall Configure(MSIHANDLE session)
 {
-    return RunAction(session, "Configure", [](const WideText& data) {
-        const MsiAction::ConfigureData parts = MsiAction::SplitConfigureData(data);
+    return RunAction(session, "Configure", kConfigureFields, [](const Fields& fields) {
         HandedFolder folder;
-        return ConfigureWithBackup(AppNameFromWide(parts.AppName), PathOptionFromValue(parts.MaterialPath),
+        return ConfigureWithBackup(AppNameFromWide(fields[0]), PathOptionFromValue(fields[1]), IdentityOf(fields),
                                    folder);
     });
 }
 
-// Rollback, scheduled before Configure: "<application name>".
+// Rollback, scheduled before Configure.
 extern "C" UINT __stdcall ConfigureRollback(MSIHANDLE session)
 {
-    return RunAction(session, "ConfigureRollback",
-                     [](const WideText& data) { return RestoreConfiguration(AppNameFromWide(data)); });
+    return RunAction(session, "ConfigureRollback", kIdentityFields, [](const Fields& fields) {
+        return RestoreConfiguration(AppNameFromWide(fields[0]), IdentityOf(fields));
+    });
 }
 
-// Commit: "<application name>".
 extern "C" UINT __stdcall ConfigureCommit(MSIHANDLE session)
 {
-    return RunAction(session, "ConfigureCommit",
-                     [](const WideText& data) { return DiscardConfigurationBackup(AppNameFromWide(data)); });
+    return RunAction(session, "ConfigureCommit", kIdentityFields, [](const Fields& fields) {
+        return DiscardConfigurationBackup(AppNameFromWide(fields[0]), IdentityOf(fields));
+    });
 }
 
 // Deferred: EntryPoint0's job, keeping what a rollback needs.
 extern "C" UINT __stdcall Register(MSIHANDLE session)
 {
-    return RunAction(session, "Register", [](const WideText&) { return RegisterWithBackup(nullptr); });
+    return RunAction(session, "Register", kIdentityFields,
+                     [](const Fields& fields) { return RegisterWithBackup(nullptr, IdentityOf(fields)); });
 }
 
 extern "C" UINT __stdcall RegisterRollback(MSIHANDLE session)
 {
-    return RunAction(session, "RegisterRollback", [](const WideText&) { return RestoreRegistration(); });
+    return RunAction(session, "RegisterRollback", kIdentityFields,
+                     [](const Fields& fields) { return RestoreRegistration(IdentityOf(fields)); });
 }
 
 extern "C" UINT __stdcall RegisterCommit(MSIHANDLE session)
 {
-    return RunAction(session, "RegisterCommit", [](const WideText&) { return DiscardRegistrationBackup(); });
+    return RunAction(session, "RegisterCommit", kIdentityFields,
+                     [](const Fields& fields) { return DiscardRegistrationBackup(IdentityOf(fields)); });
 }
 
-// Deferred, on uninstall: "<application name>".
+// Deferred, on uninstall.
 extern "C" UINT __stdcall RemoveConfiguration(MSIHANDLE session)
 {
-    return RunAction(session, "RemoveConfiguration", [](const WideText& data) {
-        return AdvancedEntrySilent::RemoveConfiguration(AppNameFromWide(data));
+    return RunAction(session, "RemoveConfiguration", kNameFields, [](const Fields& fields) {
+        return AdvancedEntrySilent::RemoveConfiguration(AppNameFromWide(fields[0]));
     });
 }
 
 // Deferred, on uninstall: removes DataFolder.
 extern "C" UINT __stdcall RemoveRegistration(MSIHANDLE session)
 {
-    return RunAction(session, "RemoveRegistration", [](const WideText&) { return UnregisterDataFolder(); });
+    return RunAction(session, "RemoveRegistration", kNameFields,
+                     [](const Fields&) { return UnregisterDataFolder(); });
 }

@@ -2,16 +2,14 @@
 // taken from the file's bytes. Portable C++.
 #pragma once
 
+#include "ConfigFile.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace AdvancedEntrySilent {
-
-// The largest index.dat that is read: the plug-in's own files are far
-// smaller, so anything larger is no file of the plug-in's.
-constexpr std::size_t kMaxIndexFileBytes = 64 * 1024;
 
 enum class IndexFileError {
     None,

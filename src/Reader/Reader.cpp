@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+static_assert(AESR_MAX_FILE_BYTES == AdvancedEntrySilent::kMaxIndexFileBytes,
+              "the reader's header names the writer's limit");
+
 namespace {
 
 using AdvancedEntrySilent::WideText;

@@ -211,8 +211,8 @@ private:
 };
 
 // The deferred Configure action, called with a session in which
-// CustomActionData is "<name><TAB><property>", as the fragment's set-property
-// action fills it. Windows Installer is handed no folder.
+// CustomActionData is what the Prepare action made of the properties, as in
+// an install. Windows Installer is handed no folder.
 class MsiConfigure : public InstallerAdapter {
 public:
     MsiConfigure() : module_(Load("AdvancedEntrySilentMsi.dll"))
@@ -237,17 +237,44 @@ public:
         EXPECT_NE(action, nullptr);
         if (!action || !session_)
             return Answer();
-        const std::wstring data = input.AppName + L'\t' + *input.Property;
-        EXPECT_EQ(MsiSetPropertyW(session_, L"CustomActionData", data.c_str()), static_cast<UINT>(ERROR_SUCCESS));
-        InstallerHost::DebugOutputCatcher told;
-        EXPECT_EQ(action(session_), static_cast<UINT>(ERROR_SUCCESS));
+        // As an install runs them: Prepare fills Configure's CustomActionData
+        // from the properties; the commit drops what was kept for a rollback.
+        EXPECT_EQ(MsiSetPropertyW(session_, L"AdvancedEntrySilentAppName", input.AppName.c_str()),
+                  static_cast<UINT>(ERROR_SUCCESS));
+        EXPECT_EQ(MsiSetPropertyW(session_, L"MATERIALPATH", input.Property->c_str()), static_cast<UINT>(ERROR_SUCCESS));
+        EXPECT_EQ(Call("Prepare"), static_cast<UINT>(ERROR_SUCCESS));
+        EXPECT_EQ(MsiSetPropertyW(session_, L"CustomActionData", Property(L"AdvancedEntrySilentConfigure").c_str()),
+                  static_cast<UINT>(ERROR_SUCCESS));
         Answer answer;
-        answer.Word = told.Lines().empty() ? "<none told>" : WordOf(told.Lines().back(), "Configure");
+        {
+            InstallerHost::DebugOutputCatcher told;
+            EXPECT_EQ(action(session_), static_cast<UINT>(ERROR_SUCCESS));
+            answer.Word = told.Lines().empty() ? "<none told>" : WordOf(told.Lines().back(), "Configure");
+        }
+        MsiSetPropertyW(session_, L"CustomActionData", Property(L"AdvancedEntrySilentConfigureCommit").c_str());
+        Call("ConfigureCommit");
         return answer;
     }
     bool HandsFolder() const override { return false; }
 
 private:
+    UINT Call(const char* name)
+    {
+        using Action = UINT(__stdcall*)(MSIHANDLE);
+        const auto action = reinterpret_cast<Action>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+        EXPECT_NE(action, nullptr) << name;
+        return action ? action(session_) : ERROR_PROC_NOT_FOUND;
+    }
+    std::wstring Property(const wchar_t* name) const
+    {
+        std::wstring value(1 << 16, L'\0');
+        DWORD size = static_cast<DWORD>(value.size());
+        if (MsiGetPropertyW(session_, name, &value[0], &size) != ERROR_SUCCESS)
+            return std::wstring();
+        value.resize(size);
+        return value;
+    }
+
     // Declared first, so that it goes last, after the session is closed.
     TestSupport::InstallerFolderGuard installerFolder_;
     HMODULE module_;
@@ -297,6 +324,7 @@ const Row kRows[] = {
     {"a '*' for a blank", 0, "setup.exe path=D:\\Course*Material", kApp, "written", "D:\\Course Material"},
     {"a refused name", 0, "setup.exe path=D:\\x", "..\\Escape", "app-name-refused", nullptr, "D:\\x"},
     {"a device name", 0, "setup.exe path=D:\\x", "nul", "app-name-refused", nullptr, "D:\\x"},
+    {"a TAB in the name", 0, "setup.exe path=D:\\x", "Adapter Vendor\tApp", "app-name-refused", nullptr, "D:\\x"},
     {"a name of two levels", 0, "setup.exe path=D:\\x", "Adapter Vendor\\App", "written", "D:\\x", "D:\\x"},
     {"1252: accents", 1252, "setup.exe path=D:\\Caf\xC3\xA9", "Caf\xC3\xA9 Table", "written", "D:\\Caf\xC3\xA9", "D:\\Caf\xC3\xA9"},
     {"1252: a name it cannot spell", 1252, "setup.exe path=D:\\x", "\xD0\x9A\xD1\x83\xD1\x80\xD1\x81\xD1\x8B",
@@ -384,6 +412,11 @@ TEST(AdapterTable, EveryAdapterGivesTheSameOutcomeAndBytes)
             EXPECT_EQ(answer.Word, row.word);
             if (!accepted) {
                 EXPECT_EQ(answer.Folder, L"") << "a folder was handed for a refused name";
+                const std::wstring beforeTab = input.AppName.substr(0, input.AppName.find(L'\t'));
+                if (beforeTab != input.AppName) {
+                    EXPECT_FALSE(TestSupport::PathExists(DocumentsFolder() + L"\\" + beforeTab))
+                        << "a folder was made for a part of the name";
+                }
                 continue;
             }
             // The reader finds the folder the adapter handed, and reads the

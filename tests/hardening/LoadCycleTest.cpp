@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -166,21 +167,26 @@ std::vector<ModuleCall> InnoCalls()
 std::vector<ModuleCall> MsiCalls(MSIHANDLE session)
 {
     typedef UINT(__stdcall * ActionFn)(MSIHANDLE);
-    const std::wstring name = L"hardening-LoadCycles";
-    const std::vector<std::pair<const char*, std::wstring>> actions = {
-        {"Configure", name + L"\tD:\\Material"}, {"ConfigureCommit", name}, {"Configure", name + L"\tD:\\Other"},
-        {"ConfigureRollback", name},             {"Register", L""},       {"RegisterCommit", L""},
-        {"Register", L""},                       {"RegisterRollback", L""}, {"RemoveConfiguration", name},
-        {"RemoveRegistration", L""},
+    MsiSetPropertyW(session, L"AdvancedEntrySilentAppName", L"hardening-LoadCycles");
+    MsiSetPropertyW(session, L"MATERIALPATH", L"D:\\Material");
+    // Each action with what Prepare (called first, in each cycle) left for it.
+    const std::vector<const char*> actions = {
+        "Prepare",  "Configure",        "ConfigureCommit", "Configure",           "ConfigureRollback",
+        "Register", "RegisterCommit",   "Register",        "RegisterRollback",    "RemoveConfiguration",
+        "RemoveRegistration",
     };
     std::vector<ModuleCall> calls = {ModuleCall()};
-    for (const auto& action : actions) {
+    for (const char* action : actions) {
         calls.push_back([session, action](HMODULE m) -> std::string {
-            if (MsiSetPropertyW(session, L"CustomActionData", action.second.c_str()) != ERROR_SUCCESS)
+            const std::wstring property = L"AdvancedEntrySilent" + std::wstring(action, action + std::strlen(action));
+            wchar_t data[1024] = L"";
+            DWORD size = 1024;
+            if (MsiGetPropertyW(session, property.c_str(), data, &size) != ERROR_SUCCESS ||
+                MsiSetPropertyW(session, L"CustomActionData", data) != ERROR_SUCCESS)
                 return "CustomActionData could not be set";
-            return Export<ActionFn>(m, action.first)(session) == ERROR_SUCCESS
+            return Export<ActionFn>(m, action)(session) == ERROR_SUCCESS
                        ? ""
-                       : std::string(action.first) + " did not give ERROR_SUCCESS";
+                       : std::string(action) + " did not give ERROR_SUCCESS";
         });
     }
     return calls;
@@ -197,7 +203,6 @@ protected:
     void Clean() const
     {
         DeleteFileA((folder_ + "\\index.dat").c_str());
-        DeleteFileA((folder_ + "\\index.dat.rollback.tmp").c_str());
         RemoveDirectoryA(folder_.c_str());
     }
 

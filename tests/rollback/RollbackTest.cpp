@@ -1,9 +1,12 @@
+// The Windows Installer actions' rollbacks and commits, called as an install
+// calls them (MsiSession), on the prefix's real common documents folder and
+// registry.
 #include "ActionData.h"
-#include "Configuration.h"
-#include "ConfigurationBackup.h"
-#include "DataFolderRegistration.h"
-#include "RegistrationBackup.h"
+#include "Files.h"
+#include "MsiSession.h"
+#include "RealVarnholtKey.h"
 #include "RegistrySandbox.h"
+#include "RunProgram.h"
 #include "UnixShell.h"
 #include "WideNames.h"
 #include "Wine.h"
@@ -12,34 +15,33 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-using AdvancedEntrySilent::AppNameFromWide;
-using AdvancedEntrySilent::Outcome;
-using AdvancedEntrySilent::OutcomeWord;
-using AdvancedEntrySilent::PathOption;
-using AdvancedEntrySilent::PathOptionFromValue;
-using AdvancedEntrySilent::Verdict;
-using AdvancedEntrySilent::WideText;
+using RollbackTests::MsiSession;
+using RollbackTests::WordOf;
 using TestSupport::ListTree;
 using TestSupport::PathExists;
 using TestSupport::Tree;
 
 constexpr const char* kEarlier = "CLIENTMODE\t1\r\nMATERIALPATH\tD:\\Earlier\r\n";
 constexpr const char* kNew = "CLIENTMODE\t1\r\nMATERIALPATH\tD:\\New\r\n";
+constexpr const char* kKeptStates = "SOFTWARE\\Varnholt\\Quenby\\KeptState";
+// What 1.2.0 kept in the data folder, as a local user could write it there.
+constexpr const char* kPlanted = "AdvancedEntrySilent rollback 1\r\nlevels-made\t2\r\nindex\tkept\r\nPLANTED";
 
-WideText Wide(const std::wstring& text)
+AdvancedEntrySilent::WideText Wide(const std::wstring& text)
 {
-    return WideText(text.data(), text.size());
+    return AdvancedEntrySilent::WideText(text.data(), text.size());
 }
 
-std::string Word(const Verdict& verdict)
+std::wstring Std(const AdvancedEntrySilent::WideText& text)
 {
-    return OutcomeWord(verdict.Outcome);
+    return std::wstring(text.data(), text.size());
 }
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes)
@@ -53,62 +55,97 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes)
     return ok && written == bytes.size();
 }
 
+// Every value's bytes below HKLM\...\KeptState, joined: what the kept states hold.
+std::string KeptBytes()
+{
+    std::string all;
+    HKEY container = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeptStates, 0, KEY_READ, &container) != ERROR_SUCCESS)
+        return all;
+    char name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = sizeof name;
+        if (RegEnumKeyExA(container, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        HKEY state = nullptr;
+        if (RegOpenKeyExA(container, name, 0, KEY_READ, &state) != ERROR_SUCCESS)
+            continue;
+        for (DWORD value = 0;; ++value) {
+            char valueName[256];
+            DWORD nameLength = sizeof valueName;
+            std::string data(1 << 17, '\0');
+            DWORD size = static_cast<DWORD>(data.size());
+            if (RegEnumValueA(state, value, valueName, &nameLength, nullptr, nullptr,
+                              reinterpret_cast<BYTE*>(&data[0]), &size) != ERROR_SUCCESS)
+                break;
+            all += data.substr(0, size);
+        }
+        RegCloseKey(state);
+    }
+    RegCloseKey(container);
+    return all;
+}
+
 // Below the machine's common documents folder: "rollback-test" (removed
-// before and after each test) and the names below it.
-class ConfigurationRollback : public ::testing::Test {
+// before and after each test) and the names below it; the machine's
+// HKLM\SOFTWARE\Varnholt likewise.
+class MsiRollback : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(session_.Ready()) << "AdvancedEntrySilentMsi.dll or AdapterTable.msi (wixl makes it) is missing";
         const std::optional<std::wstring> documents = TestSupport::CommonDocumentsFolderW();
         ASSERT_TRUE(documents);
         root_ = *documents + L"\\rollback-test";
         ASSERT_TRUE(TestSupport::RemoveTree(root_));
+        TestSupport::MakeFolder(root_);
     }
     void TearDown() override { EXPECT_TRUE(TestSupport::RemoveTree(root_)); }
 
     std::wstring Path(const std::wstring& below) const { return below.empty() ? root_ : root_ + L"\\" + below; }
     static std::wstring Name(const std::wstring& below) { return L"rollback-test\\" + below; }
-    static Verdict Configure(const std::wstring& below, const std::wstring& path)
+    // A new install of `below` with the material path `path`: Prepare, then
+    // Configure; the word it told.
+    std::string Configure(const std::wstring& below, const std::wstring& path)
     {
-        AdvancedEntrySilent::HandedFolder folder;
-        return AdvancedEntrySilent::ConfigureWithBackup(AppNameFromWide(Wide(Name(below))),
-                                                        PathOptionFromValue(Wide(path)), folder);
+        session_.Prepare(Name(below), path);
+        return WordOf(session_.Run("Configure"));
     }
-    static Verdict Restore(const std::wstring& below)
-    {
-        return AdvancedEntrySilent::RestoreConfiguration(AppNameFromWide(Wide(Name(below))));
-    }
-    static Verdict Discard(const std::wstring& below)
-    {
-        return AdvancedEntrySilent::DiscardConfigurationBackup(AppNameFromWide(Wide(Name(below))));
-    }
+    std::string Word(const char* action) const { return WordOf(session_.Run(action)); }
+    static bool NoKeptState() { return !TestSupport::KeyExists(HKEY_LOCAL_MACHINE, kKeptStates); }
 
+    // Declared first, so that it goes last: the copies of the package that
+    // each session (the stopped probes' too) leaves go with the test.
+    TestSupport::InstallerFolderGuard installerFolder_;
+    TestSupport::RealVarnholtKey varnholt_;
+    MsiSession session_;
     std::wstring root_;
 };
 
-TEST_F(ConfigurationRollback, PutsTheEarlierFileBackByteForByte)
+TEST_F(MsiRollback, PutsTheEarlierFileBackByteForByte)
 {
-    TestSupport::MakeFolder(Path(L""));
     TestSupport::MakeFolder(Path(L"App"));
     ASSERT_TRUE(WriteBytes(Path(L"App\\index.dat"), kEarlier));
     ASSERT_TRUE(SetFileAttributesW(Path(L"App\\index.dat").c_str(), FILE_ATTRIBUTE_HIDDEN));
 
-    EXPECT_EQ(Word(Configure(L"App", L"D:\\New")), "written");
+    EXPECT_EQ(Configure(L"App", L"D:\\New"), "written");
     EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"App\\index.dat")), std::string(kNew));
-    EXPECT_TRUE(PathExists(Path(L"App\\index.dat.rollback.tmp")));
+    EXPECT_EQ(ListTree(Path(L"App")).size(), 1u) << "nothing of the kept state is in the data folder";
+    EXPECT_NE(KeptBytes().find(kEarlier), std::string::npos) << "the earlier file is kept in the registry";
 
-    EXPECT_EQ(Word(Restore(L"App")), "restored");
+    EXPECT_EQ(Word("ConfigureRollback"), "restored");
     EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"App\\index.dat")), std::string(kEarlier));
     EXPECT_EQ(GetFileAttributesW(Path(L"App\\index.dat").c_str()) & FILE_ATTRIBUTE_HIDDEN,
               static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
     EXPECT_EQ(ListTree(Path(L"App")).size(), 1u) << "only index.dat stays";
+    EXPECT_TRUE(NoKeptState());
     // Done once: a second rollback finds nothing to undo.
-    EXPECT_EQ(Word(Restore(L"App")), "no-backup");
+    EXPECT_EQ(Word("ConfigureRollback"), "no-backup");
     EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"App\\index.dat")), std::string(kEarlier));
 }
 
 // The levels Configure made go, those that were there stay.
-TEST_F(ConfigurationRollback, RemovesTheLevelsConfigureMade)
+TEST_F(MsiRollback, RemovesTheLevelsConfigureMade)
 {
     struct Case {
         const wchar_t* below;
@@ -123,6 +160,8 @@ TEST_F(ConfigurationRollback, RemovesTheLevelsConfigureMade)
         {L"Vendor\\App", {L"Vendor"}, L"D:\\New", "removed", {L"Vendor"}},
         {L"Vendor\\App", {}, L"D:\\New", "removed", {}},
         {L"Vendor\\App", {L"Vendor", L"Vendor\\App"}, L"D:\\New", "removed", {L"Vendor", L"Vendor\\App"}},
+        // Nothing was changed, so nothing was kept.
+        {L"Vendor\\App", {L"Vendor", L"Vendor\\App"}, L"", "no-backup", {L"Vendor", L"Vendor\\App"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(TestSupport::Utf8(std::wstring(c.below) + L" with " + std::to_wstring(c.before.size()) +
@@ -132,79 +171,113 @@ TEST_F(ConfigurationRollback, RemovesTheLevelsConfigureMade)
         for (const wchar_t* level : c.before)
             TestSupport::MakeFolder(Path(level));
         Configure(c.below, c.path);
-        EXPECT_EQ(Word(Restore(c.below)), c.word);
+        EXPECT_EQ(Word("ConfigureRollback"), c.word);
         Tree expected;
         for (const wchar_t* level : c.after)
             expected[level] = "<folder>";
         const Tree left = ListTree(root_);
         EXPECT_EQ(left, expected) << TestSupport::TreeChanges(expected, left);
+        EXPECT_TRUE(NoKeptState());
     }
 }
 
-TEST_F(ConfigurationRollback, KeepsAMadeFolderThatGainedAUsersFile)
+TEST_F(MsiRollback, KeepsAMadeFolderThatGainedAUsersFile)
 {
-    TestSupport::MakeFolder(root_);
-    EXPECT_EQ(Word(Configure(L"App", L"D:\\New")), "written");
+    EXPECT_EQ(Configure(L"App", L"D:\\New"), "written");
     ASSERT_TRUE(WriteBytes(Path(L"App\\notes.txt"), "notes"));
-    EXPECT_EQ(Word(Restore(L"App")), "removed");
+    EXPECT_EQ(Word("ConfigureRollback"), "removed");
     EXPECT_FALSE(PathExists(Path(L"App\\index.dat")));
-    EXPECT_FALSE(PathExists(Path(L"App\\index.dat.rollback.tmp")));
     EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"App\\notes.txt")), std::string("notes"));
 }
 
-TEST_F(ConfigurationRollback, WithoutConfigureChangesNothing)
+TEST_F(MsiRollback, CommitDropsTheKeptStateAndKeepsTheWrite)
 {
-    EXPECT_EQ(Word(Restore(L"App")), "no-backup");  // no folder at all
-    TestSupport::MakeFolder(root_);
-    TestSupport::MakeFolder(Path(L"App"));
-    ASSERT_TRUE(WriteBytes(Path(L"App\\index.dat"), kEarlier));
-    const Tree before = ListTree(root_);
-    EXPECT_EQ(Word(Restore(L"App")), "no-backup");
-    EXPECT_EQ(Word(Discard(L"App")), "no-backup");
-    const Tree after = ListTree(root_);
-    EXPECT_EQ(after, before) << TestSupport::TreeChanges(before, after);
-}
-
-TEST_F(ConfigurationRollback, CommitDropsTheKeptStateAndKeepsTheWrite)
-{
-    TestSupport::MakeFolder(root_);
-    EXPECT_EQ(Word(Configure(L"App", L"D:\\New")), "written");
-    EXPECT_EQ(Word(Discard(L"App")), "discarded");
-    EXPECT_FALSE(PathExists(Path(L"App\\index.dat.rollback.tmp")));
-    EXPECT_EQ(Word(Restore(L"App")), "no-backup");
+    EXPECT_EQ(Configure(L"App", L"D:\\New"), "written");
+    EXPECT_EQ(Word("ConfigureCommit"), "discarded");
+    EXPECT_TRUE(NoKeptState());
+    EXPECT_EQ(Word("ConfigureRollback"), "no-backup");
     EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"App\\index.dat")), std::string(kNew));
 }
 
-// A file that cannot be read could not be put back: it is not replaced.
-TEST_F(ConfigurationRollback, AnEarlierFileThatCannotBeReadIsNotReplaced)
+// A local user can write the data folder: what stands there is never taken
+// for a rollback's instructions, and no step deletes it.
+TEST_F(MsiRollback, AStatePlantedInTheDataFolderIsNeverObeyed)
 {
-    TestSupport::MakeFolder(root_);
-    TestSupport::MakeFolder(Path(L"App"));
-    ASSERT_TRUE(WriteBytes(Path(L"App\\index.dat"), kEarlier));
-    const HANDLE held = CreateFileW(Path(L"App\\index.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const DWORD started = GetTickCount();
-    const std::string word = Word(Configure(L"App", L"D:\\New"));
-    const DWORD took = GetTickCount() - started;
-    // Without a path nothing is to be written: Configure goes on, and its
-    // rollback leaves the file it could not read alone.
-    const std::string withoutPath = Word(Configure(L"App", L""));
-    CloseHandle(held);
-    EXPECT_EQ(word, "file-held");
-    EXPECT_LT(took, 2000u) << "no retries: nothing was to be written";
-    EXPECT_EQ(withoutPath, "no-path-option");
-    EXPECT_EQ(Word(Restore(L"App")), "restored");
-    EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"App\\index.dat")), std::string(kEarlier));
-    EXPECT_FALSE(PathExists(Path(L"App\\index.dat.rollback.tmp")));
+    TestSupport::MakeFolder(Path(L"Vendor"));
+    TestSupport::MakeFolder(Path(L"Vendor\\App"));
+    ASSERT_TRUE(WriteBytes(Path(L"Vendor\\App\\index.dat"), kEarlier));
+    ASSERT_TRUE(WriteBytes(Path(L"Vendor\\App\\index.dat.rollback.tmp"), kPlanted));
+    const Tree before = ListTree(root_);
+
+    // No Configure: the rollback and the commit change nothing.
+    session_.Prepare(Name(L"Vendor\\App"), L"D:\\New");
+    EXPECT_EQ(Word("ConfigureRollback"), "no-backup");
+    EXPECT_EQ(Word("ConfigureCommit"), "no-backup");
+    const Tree after = ListTree(root_);
+    EXPECT_EQ(after, before) << TestSupport::TreeChanges(before, after);
+
+    // Configure, then the planted state rewritten: the rollback puts back
+    // what the install found.
+    EXPECT_EQ(Configure(L"Vendor\\App", L"D:\\New"), "written");
+    ASSERT_TRUE(WriteBytes(Path(L"Vendor\\App\\index.dat.rollback.tmp"), kPlanted));
+    EXPECT_EQ(Word("ConfigureRollback"), "restored");
+    EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"Vendor\\App\\index.dat")), std::string(kEarlier));
+    EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"Vendor\\App\\index.dat.rollback.tmp")), std::string(kPlanted));
+
+    // Neither the commit nor the uninstall deletes the user's file.
+    EXPECT_EQ(Configure(L"Vendor\\App", L"D:\\New"), "written");
+    EXPECT_EQ(Word("ConfigureCommit"), "discarded");
+    EXPECT_EQ(Word("RemoveConfiguration"), "data-folder-kept");
+    EXPECT_FALSE(PathExists(Path(L"Vendor\\App\\index.dat")));
+    EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"Vendor\\App\\index.dat.rollback.tmp")), std::string(kPlanted));
 }
 
-// A link planted as index.dat: what it points to is never read into the kept
-// state (a user's way to copy a file the installer can read into a folder
-// the user can read) and never deleted by the rollback.
-TEST_F(ConfigurationRollback, NothingIsReadOrDeletedThroughALinkAtIndexDat)
+// A rollback acts only on the state its own install's Configure kept.
+TEST_F(MsiRollback, AnotherInstallsStateIsNotTouched)
+{
+    TestSupport::MakeFolder(Path(L"App"));
+    ASSERT_TRUE(WriteBytes(Path(L"App\\index.dat"), kEarlier));
+    EXPECT_EQ(Configure(L"App", L"D:\\New"), "written");
+    const std::wstring ours = session_.DataFor("ConfigureRollback");
+    session_.Prepare(Name(L"App"), L"D:\\New");  // another install: another nonce
+    const std::wstring theirs = session_.DataFor("ConfigureRollback");
+    ASSERT_NE(ours, theirs);
+
+    EXPECT_EQ(WordOf(session_.Run("ConfigureRollback", theirs)), "no-backup");
+    EXPECT_EQ(WordOf(session_.Run("ConfigureCommit", theirs)), "no-backup");
+    EXPECT_EQ(WordOf(session_.Run("ConfigureRollback", L"App\tnot fields")), "app-name-null");
+    EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"App\\index.dat")), std::string(kNew));
+    // Another application's name with this install's identity: not its state.
+    const std::vector<AdvancedEntrySilent::WideText> fields = *MsiAction::SplitFields(Wide(ours), 3);
+    const std::wstring otherName = Std(MsiAction::JoinFields({Wide(Name(L"Other")), fields[1], fields[2]}));
+    EXPECT_EQ(WordOf(session_.Run("ConfigureRollback", otherName)), "no-backup");
+
+    EXPECT_EQ(WordOf(session_.Run("ConfigureRollback", ours)), "restored");
+    EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"App\\index.dat")), std::string(kEarlier));
+}
+
+// An index.dat that is another file's name is never read with the
+// installer's rights: its bytes reach no kept state, and the rollback
+// removes the new file instead of writing them back as a plain one.
+TEST_F(MsiRollback, AHardLinkAtIndexDatIsNeverRead)
+{
+    TestSupport::MakeFolder(Path(L"App"));
+    ASSERT_TRUE(WriteBytes(Path(L"secret.txt"), "SECRET"));
+    ASSERT_TRUE(CreateHardLinkW(Path(L"App\\index.dat").c_str(), Path(L"secret.txt").c_str(), nullptr));
+
+    EXPECT_EQ(Configure(L"App", L"D:\\New"), "written");
+    EXPECT_EQ(KeptBytes().find("SECRET"), std::string::npos);
+    EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"App\\index.dat")), std::string(kNew)) << "the name is replaced";
+    EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"secret.txt")), std::string("SECRET")) << "never written through";
+
+    EXPECT_EQ(Word("ConfigureRollback"), "removed");
+    EXPECT_FALSE(PathExists(Path(L"App\\index.dat")));
+    EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"secret.txt")), std::string("SECRET"));
+}
+
+TEST_F(MsiRollback, NothingIsReadOrDeletedThroughASymbolicLinkAtIndexDat)
 {
     SKIP_UNLESS_WINE("a link made with ln -s");
-    TestSupport::MakeFolder(root_);
     TestSupport::MakeFolder(Path(L"App"));
     ASSERT_TRUE(WriteBytes(Path(L"secret.txt"), "SECRET"));
     const std::optional<std::string> target = TestSupport::UnixPath(TestSupport::Utf8(Path(L"secret.txt")));
@@ -215,46 +288,57 @@ TEST_F(ConfigurationRollback, NothingIsReadOrDeletedThroughALinkAtIndexDat)
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     Configure(L"App", L"D:\\New");
-    const std::optional<std::string> kept = TestSupport::ReadFileBytes(Path(L"App\\index.dat.rollback.tmp"));
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->find("SECRET"), std::string::npos) << *kept;
-    Restore(L"App");
+    EXPECT_EQ(KeptBytes().find("SECRET"), std::string::npos);
+    Word("ConfigureRollback");
     EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"secret.txt")), std::string("SECRET"));
 }
 
-// While it lives, HKEY_LOCAL_MACHINE of this process is the sandbox.
-class RegistrationRollback : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, sandbox_.Handle()), ERROR_SUCCESS); }
-    void TearDown() override { RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr); }
+// Any name arrives whole: one with a TAB is refused as every adapter refuses
+// it, with nothing made.
+TEST_F(MsiRollback, ANameWithATabIsRefusedWhole)
+{
+    EXPECT_EQ(Configure(L"Course Vendor\tApp", L"D:\\New"), "app-name-refused");
+    EXPECT_EQ(ListTree(root_), Tree()) << "nothing is made, not even \"Course Vendor\"";
+    EXPECT_EQ(Word("ConfigureCommit"), "no-backup");
+    EXPECT_TRUE(NoKeptState());
+}
 
-    bool Exists(const std::string& path) const
-    {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(sandbox_.Handle(), path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-            return false;
-        RegCloseKey(key);
-        return true;
+// index.dat is never larger than the reader takes (64 KiB): a longer path
+// is refused with nothing written.
+TEST_F(MsiRollback, APathIndexDatCannotHoldIsRefused)
+{
+    const std::size_t fits = 65536 - std::string("CLIENTMODE\t1\r\nMATERIALPATH\t\r\n").size();
+    struct Case {
+        std::size_t length;
+        const char* word;
+    };
+    const Case cases[] = {{fits, "written"}, {fits + 1, "path-too-long"}, {70000, "path-too-long"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::wstring path = L"D:\\" + std::wstring(c.length - 3, L'a');
+        EXPECT_EQ(Configure(L"App", path), c.word);
+        const std::optional<std::string> written = TestSupport::ReadFileBytes(Path(L"App\\index.dat"));
+        if (std::string(c.word) == "written") {
+            ASSERT_TRUE(written);
+            EXPECT_EQ(written->size(), 65536u);
+        } else {
+            EXPECT_FALSE(written);
+        }
+        EXPECT_EQ(Word("ConfigureRollback"), "removed");
     }
-    std::optional<TestSupport::RawValue> Value(const char* name = "DataFolder") const
-    {
-        return TestSupport::ReadRawValue(sandbox_.Handle(), "SOFTWARE\\Varnholt\\Quenby", name);
-    }
+}
 
-    TestSupport::RegistrySandbox sandbox_;
-};
-
-TEST_F(RegistrationRollback, PutsTheEarlierStateBack)
+TEST_F(MsiRollback, PutsTheEarlierRegistrationBack)
 {
     struct Case {
         const char* label;
-        const char* keyMade;   // the key there before: "", "SOFTWARE", "SOFTWARE\\Varnholt", or Quenby
-        DWORD earlierType;     // REG_NONE: no earlier DataFolder
+        const char* keyMade;  // the key there before: "", "SOFTWARE\\Varnholt", or Quenby
+        DWORD earlierType;    // REG_NONE: no earlier DataFolder
         std::string earlierBytes;
         const char* word;
     };
     const Case cases[] = {
-        {"nothing there", "SOFTWARE", REG_NONE, "", "removed"},
+        {"nothing there", "", REG_NONE, "", "removed"},
         {"Varnholt there", "SOFTWARE\\Varnholt", REG_NONE, "", "removed"},
         {"Quenby there", "SOFTWARE\\Varnholt\\Quenby", REG_NONE, "", "removed"},
         {"an earlier REG_EXPAND_SZ", "SOFTWARE\\Varnholt\\Quenby", REG_EXPAND_SZ, std::string("%PUBLIC%\0", 9),
@@ -263,108 +347,163 @@ TEST_F(RegistrationRollback, PutsTheEarlierStateBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        RegDeleteTreeA(sandbox_.Handle(), "SOFTWARE");
-        sandbox_.CreateKey(c.keyMade);
-        if (c.earlierType != REG_NONE)
-            TestSupport::SetRawValue(sandbox_.Handle(), "SOFTWARE\\Varnholt\\Quenby", "DataFolder", c.earlierType,
-                                     c.earlierBytes);
-        ASSERT_EQ(Word(AdvancedEntrySilent::RegisterWithBackup(nullptr)), "stored");
-        ASSERT_TRUE(Value());
-        EXPECT_EQ(Value()->type, static_cast<DWORD>(REG_SZ));
-        EXPECT_TRUE(Exists("SOFTWARE\\Varnholt\\Quenby\\Rollback"));
-
-        EXPECT_EQ(Word(AdvancedEntrySilent::RestoreRegistration()), c.word);
-        EXPECT_TRUE(Exists(c.keyMade));
-        EXPECT_FALSE(Exists("SOFTWARE\\Varnholt\\Quenby\\Rollback"));
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt");
         const std::string keyMade = c.keyMade;
-        EXPECT_EQ(Exists("SOFTWARE\\Varnholt"), keyMade.size() >= std::string("SOFTWARE\\Varnholt").size());
-        EXPECT_EQ(Exists("SOFTWARE\\Varnholt\\Quenby"), keyMade == "SOFTWARE\\Varnholt\\Quenby");
+        if (!keyMade.empty()) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, c.keyMade, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        if (c.earlierType != REG_NONE)
+            TestSupport::SetRawValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby", "DataFolder", c.earlierType,
+                                     c.earlierBytes);
+        session_.Prepare(Name(L"App"), L"");
+        ASSERT_EQ(Word("Register"), "stored");
+        EXPECT_FALSE(NoKeptState());
+
+        EXPECT_EQ(Word("RegisterRollback"), c.word);
+        EXPECT_TRUE(NoKeptState());
+        EXPECT_EQ(TestSupport::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt"), !keyMade.empty());
+        EXPECT_EQ(TestSupport::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby"),
+                  keyMade == "SOFTWARE\\Varnholt\\Quenby");
+        const std::optional<TestSupport::RawValue> value =
+            TestSupport::ReadRawValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby", "DataFolder");
         if (c.earlierType == REG_NONE) {
-            EXPECT_FALSE(Value());
+            EXPECT_FALSE(value);
         } else {
-            ASSERT_TRUE(Value());
-            EXPECT_EQ(Value()->type, c.earlierType);
-            EXPECT_EQ(Value()->bytes, c.earlierBytes);
+            ASSERT_TRUE(value);
+            EXPECT_EQ(value->type, c.earlierType);
+            EXPECT_EQ(value->bytes, c.earlierBytes);
         }
-        EXPECT_EQ(Word(AdvancedEntrySilent::RestoreRegistration()), "no-backup");
+        EXPECT_EQ(Word("RegisterRollback"), "no-backup");
     }
 }
 
-// A key that gained a value is no longer the registration's to remove.
-TEST_F(RegistrationRollback, KeepsAMadeKeyThatGainedAValue)
+TEST_F(MsiRollback, RegistrationCommitKeepsTheValue)
 {
-    ASSERT_EQ(Word(AdvancedEntrySilent::RegisterWithBackup(nullptr)), "stored");
-    TestSupport::SetRawValue(sandbox_.Handle(), "SOFTWARE\\Varnholt\\Quenby", "Other", REG_SZ, std::string("x\0", 2));
-    EXPECT_EQ(Word(AdvancedEntrySilent::RestoreRegistration()), "removed");
-    EXPECT_FALSE(Value());
-    EXPECT_TRUE(Value("Other"));
+    session_.Prepare(Name(L"App"), L"");
+    ASSERT_EQ(Word("Register"), "stored");
+    EXPECT_EQ(Word("RegisterCommit"), "discarded");
+    EXPECT_TRUE(NoKeptState());
+    EXPECT_EQ(Word("RegisterCommit"), "no-backup");
+    EXPECT_EQ(Word("RegisterRollback"), "no-backup");
+    EXPECT_TRUE(TestSupport::ReadRawValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby", "DataFolder"));
 }
 
-TEST_F(RegistrationRollback, CommitAndUninstall)
-{
-    ASSERT_EQ(Word(AdvancedEntrySilent::RegisterWithBackup(nullptr)), "stored");
-    EXPECT_EQ(Word(AdvancedEntrySilent::DiscardRegistrationBackup()), "discarded");
-    EXPECT_FALSE(Exists("SOFTWARE\\Varnholt\\Quenby\\Rollback"));
-    EXPECT_EQ(Word(AdvancedEntrySilent::DiscardRegistrationBackup()), "no-backup");
-    EXPECT_EQ(Word(AdvancedEntrySilent::RestoreRegistration()), "no-backup");
-    EXPECT_TRUE(Value()) << "a commit keeps what was stored";
+// The action stopped dead after each of its calls that can change
+// something, and then its rollback, in another session: what stood before
+// comes back, byte for byte, and only what the install made goes.
+class StoppedAction : public MsiRollback {
+protected:
+    // Runs the probe stopping `action` after its `step`th such call; true
+    // when it was stopped there, false when the action ended first.
+    bool StopAfter(const char* action, int step, const std::wstring& below, const std::wstring& path,
+                   std::wstring& rollbackData)
+    {
+        const std::string dataFile = TestSupport::Utf8(Path(L"") + L"-data.bin");
+        const TestSupport::ProgramRun run = TestSupport::RunProgram(
+            TestSupport::QuoteArgument(TestSupport::ProgramFolder() + "RollbackStopProbe.exe") + " " + action + " " +
+            std::to_string(step) + " " + TestSupport::QuoteArgument(TestSupport::Utf8(Name(below))) + " " +
+            TestSupport::QuoteArgument(TestSupport::Utf8(path)) + " " + TestSupport::QuoteArgument(dataFile));
+        EXPECT_TRUE(run.exitCode == 9 || run.exitCode == 0) << run.exitCode << ": " << run.output;
+        const std::optional<std::string> data = TestSupport::ReadFileBytes(dataFile);
+        DeleteFileA(dataFile.c_str());
+        EXPECT_TRUE(data);
+        rollbackData.assign(reinterpret_cast<const wchar_t*>(data->data()), data->size() / sizeof(wchar_t));
+        return run.exitCode == 9;
+    }
+};
 
-    TestSupport::SetRawValue(sandbox_.Handle(), "SOFTWARE\\Varnholt\\Quenby", "Other", REG_SZ, std::string("x\0", 2));
-    EXPECT_EQ(Word(AdvancedEntrySilent::UnregisterDataFolder()), "unregistered");
-    EXPECT_FALSE(Value());
-    EXPECT_TRUE(Value("Other")) << "the key keeps its other values";
-}
-
-TEST(PathOptionFromValue, TakesThePathAsItIs)
+TEST_F(StoppedAction, ConfigureIsUndoneAfterEachStep)
 {
     struct Case {
-        std::wstring value;
-        PathOption::State seen;
-        std::string bytes;
+        const char* label;
+        bool earlier;  // "Vendor\App\index.dat" holds kEarlier; else nothing of Vendor is there
     };
-    const Case cases[] = {
-        {L"", PathOption::State::Absent, ""},  // an unset property reads empty
-        {L"D:\\Course Material", PathOption::State::Set, "D:\\Course Material"},
-        {L"\"D:\\Quoted\" ", PathOption::State::Set, "\"D:\\Quoted\" "},  // nothing trimmed or unquoted
-        {L"D:\\a=b", PathOption::State::Set, "D:\\a=b"},                   // no option syntax to break
-        {L"D:\\a\tb", PathOption::State::Refused, "a control byte in the value"},
-        {L"D:\\a\nb", PathOption::State::Refused, "a control byte in the value"},
-        {std::wstring(L"D:\\\xD800", 4), PathOption::State::NotText, ""},  // a lone surrogate
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(TestSupport::Utf8(c.value));
-        const PathOption path = PathOptionFromValue(Wide(c.value));
-        EXPECT_EQ(static_cast<int>(path.Status), static_cast<int>(c.seen));
-        if (c.seen == PathOption::State::Set) {
-            EXPECT_EQ(path.Value, c.bytes);
+    for (const Case c : {Case{"an earlier index.dat", true}, Case{"no folder", false}}) {
+        int step = 1;
+        for (;; ++step) {
+            SCOPED_TRACE(std::string(c.label) + ", stopped after step " + std::to_string(step));
+            ASSERT_TRUE(TestSupport::RemoveTree(root_));
+            TestSupport::MakeFolder(root_);
+            if (c.earlier) {
+                TestSupport::MakeFolder(Path(L"Vendor"));
+                TestSupport::MakeFolder(Path(L"Vendor\\App"));
+                ASSERT_TRUE(WriteBytes(Path(L"Vendor\\App\\index.dat"), kEarlier));
+            }
+            std::wstring data;
+            const bool stopped = StopAfter("Configure", step, L"Vendor\\App", L"D:\\New", data);
+            const std::string word = WordOf(session_.Run("ConfigureRollback", data));
+            EXPECT_TRUE(word == "restored" || word == "removed" || word == "no-backup") << word;
+            Tree expected;
+            if (c.earlier) {
+                expected[L"Vendor"] = "<folder>";
+                expected[L"Vendor\\App"] = "<folder>";
+                expected[L"Vendor\\App\\index.dat"] = kEarlier;
+            }
+            const Tree left = ListTree(root_);
+            EXPECT_EQ(left, expected) << TestSupport::TreeChanges(expected, left);
+            EXPECT_TRUE(NoKeptState());
+            RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt");
+            if (!stopped)
+                break;
+            ASSERT_LT(step, 200) << "the action never ends";
         }
-        if (c.seen == PathOption::State::Refused) {
-            EXPECT_EQ(path.Rule, c.bytes);
-        }
+        std::cout << c.label << ": Configure stopped at each of " << step - 1 << " points\n";
+        EXPECT_GT(step, 5) << "the probe stopped the action at so few points that it hooked nothing";
     }
 }
 
-TEST(ActionData, ConfigureDataIsCutAtTheFirstTab)
+TEST_F(StoppedAction, RegisterIsUndoneAfterEachStep)
 {
-    struct Case {
+    int step = 1;
+    for (;; ++step) {
+        SCOPED_TRACE("stopped after step " + std::to_string(step));
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt");
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
         std::wstring data;
-        std::wstring name;
-        std::wstring path;
+        const bool stopped = StopAfter("Register", step, L"App", L"", data);
+        WordOf(session_.Run("RegisterRollback", data));
+        EXPECT_FALSE(TestSupport::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby"));
+        EXPECT_TRUE(TestSupport::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt"));
+        if (!stopped)
+            break;
+        ASSERT_LT(step, 200) << "the action never ends";
+    }
+    std::cout << "Register stopped at each of " << step - 1 << " points\n";
+    EXPECT_GT(step, 3);
+}
+
+TEST(ActionData, FieldsArriveWhole)
+{
+    const std::vector<std::vector<std::wstring>> cases = {
+        {L"App", L"D:\\Course Material"},
+        {L"Course Vendor\tApp", L"D:\\a\tb"},
+        {L"", L""},
+        {L"12:x", L"3:", L"::"},
+        {std::wstring(70000, L'a')},
     };
-    const Case cases[] = {
-        {L"App\tD:\\Course Material", L"App", L"D:\\Course Material"},
-        {L"App\t", L"App", L""},
-        {L"App", L"App", L""},
-        {L"", L"", L""},
-        {L"App\tD:\\a\tb", L"App", L"D:\\a\tb"},  // the path keeps a TAB, and is refused for it
-        {L"\tD:\\M", L"", L"D:\\M"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(TestSupport::Utf8(c.data));
-        const MsiAction::ConfigureData parts = MsiAction::SplitConfigureData(Wide(c.data));
-        EXPECT_EQ(TestSupport::Utf8(std::wstring(parts.AppName.data(), parts.AppName.size())), TestSupport::Utf8(c.name));
-        EXPECT_EQ(TestSupport::Utf8(std::wstring(parts.MaterialPath.data(), parts.MaterialPath.size())),
-                  TestSupport::Utf8(c.path));
+    for (const std::vector<std::wstring>& fields : cases) {
+        std::vector<AdvancedEntrySilent::WideText> wide;
+        for (const std::wstring& field : fields)
+            wide.push_back(Wide(field));
+        SCOPED_TRACE(TestSupport::Utf8(fields[0].substr(0, 20)));
+        const AdvancedEntrySilent::WideText data = MsiAction::JoinFields(wide);
+        EXPECT_EQ(MsiAction::SplitFields(data, wide.size()), wide);
+        EXPECT_FALSE(MsiAction::SplitFields(data, wide.size() + 1)) << "one field too many asked";
+        if (wide.size() > 1) {
+            EXPECT_FALSE(MsiAction::SplitFields(data, wide.size() - 1)) << "something left over";
+        }
+    }
+    EXPECT_EQ(MsiAction::JoinFields({L"App", L"D:\\M"}), AdvancedEntrySilent::WideText(L"3:App4:D:\\M"));
+    for (const wchar_t* broken : {L"", L"App\tD:\\M", L"4:App", L"03:App", L"3App", L"99999999:x", L"-1:x"}) {
+        SCOPED_TRACE(TestSupport::Utf8(broken));
+        EXPECT_FALSE(MsiAction::SplitFields(Wide(broken), 1));
     }
 }
 
