@@ -207,32 +207,6 @@ Verdict RegisterApplication(HWND owner, const AppNameText& appName, const char* 
     return Say(Outcome::Stored, std::move(folder.Ansi));
 }
 
-std::optional<Verdict> ForgetApplication(const AppNameText& appName)
-{
-    if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))
-        return Say(Outcome::AppNameRefused, NameRuleText(*rule));
-    {
-        ScopedKey quenby;
-        ScopedKey records;
-        if (std::optional<Verdict> failure = OpenForRemoval(quenby, records))
-            return failure;
-        if (records.Get()) {
-            LONG code = DeleteValue(records.Get(), appName.Wide.c_str());
-            if (code != ERROR_SUCCESS)
-                return NotWritable("the record could not be deleted", code);
-            const std::optional<DWORD> remaining = Entries(records.Get(), code);
-            if (!remaining)
-                return NotWritable("the records could not be counted", code);
-            if (*remaining != 0)
-                return std::nullopt;
-            records.Close();
-            RegDeleteKeyW(quenby.Get(), kRecordsKeyName);
-        }
-    }
-    PruneEmptyKeys(Say(Outcome::Unregistered));
-    return std::nullopt;
-}
-
 Verdict UnregisterApplication(const AppNameText& appName)
 {
     if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))

@@ -44,15 +44,6 @@ constexpr const wchar_t* kEarlierApplications = L"<earlier applications>";
 // stores "".
 std::optional<Verdict> RecordApplication(const AppNameText& appName, const char* recorder);
 
-// The undoing of RecordApplication in an install that rolls back on a
-// machine that had no DataFolder before it (so the record is the install's
-// own): deletes the record of `appName` (none there is fine), then the
-// Applications key when that left it empty, and Quenby and Varnholt while
-// empty. DataFolder is not touched. nullopt when done; AppNameRefused for a
-// refused name, KeyNotWritable when a key cannot be opened or the record
-// not deleted.
-std::optional<Verdict> ForgetApplication(const AppNameText& appName);
-
 // The install or repair step: checks the name, asks Windows for the common
 // documents folder (NoDocumentsFolder, DocumentsNotSpelled: nothing
 // changed), records `appName` as RecordApplication does, and then stores

@@ -5,7 +5,6 @@
 // is told, never turned into a failed installation. No exception leaves an
 // action.
 #include "ActionData.h"
-#include "ApplicationRecords.h"
 #include "Configuration.h"
 #include "ConfigurationBackup.h"
 #include "DataFolderRegistration.h"
@@ -75,7 +74,6 @@ Verdict Say(Outcome outcome)
 // The fields of the deferred actions' CustomActionData (JoinFields): the
 // application name first; the install's identity after it.
 constexpr std::size_t kNameFields = 1;
-constexpr std::size_t kRemovalFields = 2;        // name, AdvancedEntrySilentLastApplication
 constexpr std::size_t kIdentityFields = 3;       // name, product code, nonce
 constexpr std::size_t kConfigureFields = 4;      // name, material path, product code, nonce
 using Fields = std::vector<WideText>;
@@ -140,16 +138,13 @@ extern "C" UINT __stdcall Prepare(MSIHANDLE session)
         WideText appName;
         WideText path;
         WideText product;
-        WideText last;
         if (!ReadProperty(session, L"AdvancedEntrySilentAppName", appName) ||
-            !ReadProperty(session, L"MATERIALPATH", path) || !ReadProperty(session, L"ProductCode", product) ||
-            !ReadProperty(session, L"AdvancedEntrySilentLastApplication", last))
+            !ReadProperty(session, L"MATERIALPATH", path) || !ReadProperty(session, L"ProductCode", product))
             return ERROR_SUCCESS;
         const WideText nonce = DrawNonce();
         const WideText configure = MsiAction::JoinFields({appName, path, product, nonce});
         const WideText identity = MsiAction::JoinFields({appName, product, nonce});
         const WideText name = MsiAction::JoinFields({appName});
-        const WideText removal = MsiAction::JoinFields({appName, last});
         const struct {
             const wchar_t* action;
             const WideText* data;
@@ -161,7 +156,7 @@ extern "C" UINT __stdcall Prepare(MSIHANDLE session)
             {L"AdvancedEntrySilentRegisterRollback", &identity},
             {L"AdvancedEntrySilentRegisterCommit", &identity},
             {L"AdvancedEntrySilentRemoveConfiguration", &name},
-            {L"AdvancedEntrySilentRemoveRegistration", &removal},
+            {L"AdvancedEntrySilentRemoveRegistration", &name},
         };
         for (const auto& target : targets)
             MsiSetPropertyW(session, target.action, target.data->c_str());
@@ -196,30 +191,17 @@ extern "C" UINT __stdcall ConfigureCommit(MSIHANDLE session)
     });
 }
 
-// Deferred: records the application among the vendor's (before the value
-// is stored, so that the record tells an earlier value from this one), then
-// EntryPoint0's job, keeping what a rollback needs.
+// Deferred: EntryPoint0's job, keeping what a rollback needs.
 extern "C" UINT __stdcall Register(MSIHANDLE session)
 {
-    return RunAction(session, "Register", kIdentityFields, [](const Fields& fields) {
-        if (std::optional<Verdict> failure = RecordApplication(AppNameFromWide(fields[0]), "AdvancedEntrySilentMsi"))
-            return std::move(*failure);
-        return RegisterWithBackup(nullptr, IdentityOf(fields));
-    });
+    return RunAction(session, "Register", kIdentityFields,
+                     [](const Fields& fields) { return RegisterWithBackup(nullptr, IdentityOf(fields)); });
 }
 
-// Rollback: the value as before; when there was none, the record goes too
-// (it can only be this install's).
 extern "C" UINT __stdcall RegisterRollback(MSIHANDLE session)
 {
-    return RunAction(session, "RegisterRollback", kIdentityFields, [](const Fields& fields) {
-        Verdict verdict = RestoreRegistration(IdentityOf(fields));
-        if (verdict.Outcome == Outcome::Removed) {
-            if (std::optional<Verdict> failure = ForgetApplication(AppNameFromWide(fields[0])))
-                return std::move(*failure);
-        }
-        return verdict;
-    });
+    return RunAction(session, "RegisterRollback", kIdentityFields,
+                     [](const Fields& fields) { return RestoreRegistration(IdentityOf(fields)); });
 }
 
 extern "C" UINT __stdcall RegisterCommit(MSIHANDLE session)
@@ -236,13 +218,9 @@ extern "C" UINT __stdcall RemoveConfiguration(MSIHANDLE session)
     });
 }
 
-// Deferred, on uninstall: removes the application's record, then DataFolder
-// when no application of the vendor remains; in the package that sets
-// AdvancedEntrySilentLastApplication, DataFolder whatever is recorded.
+// Deferred, on uninstall: removes DataFolder.
 extern "C" UINT __stdcall RemoveRegistration(MSIHANDLE session)
 {
-    return RunAction(session, "RemoveRegistration", kRemovalFields, [](const Fields& fields) {
-        const AppNameText name = AppNameFromWide(fields[0]);
-        return fields[1].empty() ? UnregisterApplication(name) : UnregisterLastApplication(name);
-    });
+    return RunAction(session, "RemoveRegistration", kNameFields,
+                     [](const Fields&) { return UnregisterDataFolder(); });
 }

@@ -261,25 +261,3 @@ TEST_F(ApplicationRecords, TheNamelessStepsLeaveTheRecordsAlone)
 }
 
 }  // namespace
-
-namespace {
-
-// The rollback's undoing of a record: the record and the keys it emptied go,
-// other records and DataFolder stay as they are.
-TEST_F(ApplicationRecords, ForgettingARecordTouchesNothingElse)
-{
-    ASSERT_EQ(Register(L"Course Atlas").rfind("stored", 0), 0u);
-    ASSERT_EQ(Register(L"Course Reader").rfind("stored", 0), 0u);
-    EXPECT_EQ(AdvancedEntrySilent::ForgetApplication(Name(L"Course Reader")), std::nullopt);
-    EXPECT_EQ(Records(), std::vector<std::string>{"Course Atlas"});
-    EXPECT_TRUE(HasDataFolder());
-
-    RegDeleteTreeA(sandbox_.Handle(), "SOFTWARE");
-    ASSERT_EQ(Register(L"Course Reader").rfind("stored", 0), 0u);
-    EXPECT_EQ(Run([] { return AdvancedEntrySilent::UnregisterDataFolder(); }), "unregistered");
-    EXPECT_EQ(AdvancedEntrySilent::ForgetApplication(Name(L"Course Reader")), std::nullopt);
-    EXPECT_FALSE(Exists("SOFTWARE\\Varnholt"));
-    EXPECT_EQ(AdvancedEntrySilent::ForgetApplication(Name(L"Course Reader")), std::nullopt) << "nothing there";
-}
-
-}  // namespace
