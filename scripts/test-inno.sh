@@ -104,13 +104,13 @@ printf '[Setup]\r\nArchitecturesInstallIn64BitMode=x64compatible\r\n' >>"$work/i
 compile "$work/example64.log" "$work/inno-64-bit-mode/Examples/CourseReader.iss" "/DOutputDir=$(windows_path "$work")" \
   /DOutputBaseFilename=CourseReaderSetup64
 [ "$rc" -eq 0 ] || { fail "ISCC did not compile the example in 64-bit install mode:"; cat "$work/example64.log"; }
-# The uninstaller of one of the vendor's applications: the example with
-# AdvancedEntrySilentUninstall in place of ...UninstallLast.
-cp -r "$inno" "$work/inno-one-of-several"
-sed -i 's/AdvancedEntrySilentUninstallLast(/AdvancedEntrySilentUninstall(/' "$work/inno-one-of-several/Examples/CourseReader.iss"
-compile "$work/example-one-of-several.log" "$work/inno-one-of-several/Examples/CourseReader.iss" \
-  "/DOutputDir=$(windows_path "$work")" /DOutputBaseFilename=CourseReaderSetupOneOfSeveral
-[ "$rc" -eq 0 ] || { fail "ISCC did not compile the example for one application of several:"; cat "$work/example-one-of-several.log"; }
+# The uninstaller of the vendor's last application: the example with
+# AdvancedEntrySilentUninstallLast in place of AdvancedEntrySilentUninstall.
+cp -r "$inno" "$work/inno-last"
+sed -i 's/AdvancedEntrySilentUninstall(/AdvancedEntrySilentUninstallLast(/' "$work/inno-last/Examples/CourseReader.iss"
+compile "$work/example-last.log" "$work/inno-last/Examples/CourseReader.iss" \
+  "/DOutputDir=$(windows_path "$work")" /DOutputBaseFilename=CourseReaderSetupLast
+[ "$rc" -eq 0 ] || { fail "ISCC did not compile the example for the last application:"; cat "$work/example-last.log"; }
 # A 64-bit Setup cannot load the DLL: the include file says so.
 printf '[Setup]\nAppName=X\nAppVersion=1\nDefaultDirName={autopf}\\X\nSetupArchitecture=x64\n#include "%s"\n' \
   "$(windows_path "$inno/AdvancedEntrySilent.iss")" >"$work/Setup64.iss"
@@ -160,7 +160,7 @@ example() {
   if [ "${mode64:-0}" = 1 ]; then
     has_logged "$log" "64-bit install mode: Yes" && echo "Setup ran in 64-bit install mode" || fail "Setup did not run in 64-bit install mode"
   fi
-  has_logged "$log" "AdvancedEntrySilent: RegisterDataFolder: stored" || fail "the log does not show RegisterDataFolder: stored"
+  has_logged "$log" "AdvancedEntrySilent: RegisterApplication: stored" || fail "the log does not show RegisterApplication: stored"
   has_logged "$log" "AdvancedEntrySilent: Configure: $expected" || fail "the log does not show Configure: $expected"
   has_logged "$log" 'AdvancedEntrySilent: data folder: C:\users\Public\Documents\Course Reader' || fail "the log does not show the data folder"
   grep -a 'AdvancedEntrySilent: ' "$log" | sed 's/^[0-9-]* [0-9:.]* *//' | tr -d '\r'
@@ -175,6 +175,10 @@ example() {
 
   # What an interrupted write leaves; the uninstaller removes it too.
   printf 'x' >"$folder/index.dat.4242-1.tmp"
+  if [ "${one_of_several:-0}" = 1 ]; then
+    # Another application of the vendor's, recorded as its install would.
+    wine reg add "$quenby\\Applications" /v 'Course Atlas' /t REG_SZ /d AdvancedEntrySilentNsis /f /reg:32 </dev/null >/dev/null 2>&1
+  fi
   if [ "${keep:-0}" = 1 ]; then
     printf 'mine' >"$folder/notes.txt"
     wine reg add "$quenby" /v Other /t REG_SZ /d kept /f /reg:32 </dev/null >/dev/null 2>&1
@@ -187,13 +191,18 @@ example() {
   if [ "${keep:-0}" = 1 ]; then removal=data-folder-kept; fi
   has_logged "$uninstall_log" "AdvancedEntrySilent: RemoveConfiguration: $removal" || fail "the uninstall log does not show RemoveConfiguration: $removal"
   [ ! -e "$folder/index.dat" ] && [ ! -e "$folder/index.dat.4242-1.tmp" ] || fail "index.dat or the stale temporary file stays"
-  if [ "${one_of_several:-0}" = 1 ]; then
-    [ -n "$(data_folder_value 32)" ] && echo "uninstalled: DataFolder stays for the vendor's other applications" \
+  if [ "${last:-0}" = 1 ]; then
+    has_logged "$uninstall_log" "AdvancedEntrySilent: UnregisterLastApplication: unregistered" \
+      || fail "the uninstall log does not show UnregisterLastApplication: unregistered"
+    [ -z "$(data_folder_value 32)" ] && echo "uninstalled: DataFolder is gone, another application recorded" || fail "DataFolder stays"
+  elif [ "${one_of_several:-0}" = 1 ]; then
+    [ -n "$(data_folder_value 32)" ] && echo "uninstalled: DataFolder stays for the vendor's other application" \
       || fail "DataFolder is gone after the uninstall of one application of several"
-    ! has_logged "$uninstall_log" "AdvancedEntrySilent: UnregisterDataFolder: unregistered" || fail "UnregisterDataFolder was called"
+    has_logged "$uninstall_log" "AdvancedEntrySilent: UnregisterApplication: registration-kept" \
+      || fail "the uninstall log does not show UnregisterApplication: registration-kept"
   else
-    has_logged "$uninstall_log" "AdvancedEntrySilent: UnregisterDataFolder: unregistered" \
-      || fail "the uninstall log does not show UnregisterDataFolder: unregistered"
+    has_logged "$uninstall_log" "AdvancedEntrySilent: UnregisterApplication: unregistered" \
+      || fail "the uninstall log does not show UnregisterApplication: unregistered"
     [ -z "$(data_folder_value 32)" ] && echo "uninstalled: DataFolder is gone" || fail "DataFolder stays"
   fi
   if [ "${keep:-0}" = 1 ]; then
@@ -211,11 +220,65 @@ examples() {
   keep=1 example "$work/CourseReaderSetup.exe" example-star written 'path=D:\Course*Material'
   example "$work/CourseReaderSetup.exe" example-quoted written 'path=D:\Course Material'
   example "$work/CourseReaderSetup.exe" example-none no-path-option
-  one_of_several=1 example "$work/CourseReaderSetupOneOfSeveral.exe" example-one-of-several written 'path=D:\Course*Material'
+  one_of_several=1 example "$work/CourseReaderSetup.exe" example-one-of-several written 'path=D:\Course*Material'
+  one_of_several=1 last=1 example "$work/CourseReaderSetupLast.exe" example-last written 'path=D:\Course*Material'
 }
 
 start_prefix "$work/prefix32" win32
 examples
+
+echo "--- two applications of one vendor, through NSIS and Inno Setup, in the win32 prefix"
+# The NSIS example as the vendor's second application, Course Atlas.
+makensis -V2 -WX -DUNICODE_INSTALLER "-DAPP_NAME=Course Atlas" -DOUTFILE="$work/CourseAtlasSetup.exe" \
+  "$package/Examples/CourseReader.nsi"
+atlas_dir='C:\CourseAtlas'
+# vendor_step STEP: installs or uninstalls one of the two, waiting for it.
+vendor_step() {
+  local log=$work/vendor-$1.log
+  case $1 in
+    nsis-install) run_wine "$log" "$work/CourseAtlasSetup.exe" /S "/D=$atlas_dir" ;;
+    nsis-uninstall)
+      run_wine "$log" "$atlas_dir\\uninstall.exe" /S "_?=$atlas_dir"
+      rm -f "$WINEPREFIX/drive_c/CourseAtlas/uninstall.exe"
+      rmdir "$WINEPREFIX/drive_c/CourseAtlas" ;;
+    inno-install)
+      run_wine "$log.run" "$work/CourseReaderSetup.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART \
+        "/LOG=$(windows_path "$log")" "/DIR=$app_dir" ;;
+    inno-uninstall)
+      run_wine "$log.run" "$app_dir\\unins000.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART "/LOG=$(windows_path "$log")"
+      finish_uninstall "$WINEPREFIX/drive_c/CourseReader" "$log" ;;
+  esac
+  [ "$rc" -eq 0 ] || fail "$1 exited with $rc"
+}
+# records: the names under Applications, sorted, one line.
+records() {
+  wine reg query "$quenby\\Applications" /reg:32 </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n 's/^    \(.*[^ ]\)  *REG_SZ .*/\1/p' | sort | paste -sd, || true
+}
+for first in nsis inno; do
+  second=inno
+  if [ "$first" = inno ]; then second=nsis; fi
+  vendor_step nsis-install
+  vendor_step inno-install
+  [ "$(records)" = 'Course Atlas,Course Reader' ] || fail "the records after both installs: $(records)"
+  vendor_step "$first-uninstall"
+  [ -n "$(data_folder_value 32)" ] && echo "$first removed first: DataFolder stays for the other application" \
+    || fail "the $first uninstall removed DataFolder while the other application is installed"
+  vendor_step "$second-uninstall"
+  [ -z "$(data_folder_value 32)" ] && echo "$second removed last: DataFolder is gone" || fail "DataFolder stays after both uninstalls"
+  wine reg query 'HKLM\SOFTWARE\Varnholt' /reg:32 </dev/null >/dev/null 2>&1 && fail "the emptied Varnholt key stays"
+done
+echo "--- a machine set up by 1.2.0: DataFolder there, no records"
+wine reg add "$quenby" /v DataFolder /t REG_SZ /d 'C:\users\Public\Documents' /f /reg:32 </dev/null >/dev/null 2>&1
+vendor_step inno-install
+vendor_step nsis-install
+[ "$(records)" = '<earlier applications>,Course Atlas,Course Reader' ] || fail "the records: $(records)"
+vendor_step nsis-uninstall
+vendor_step inno-uninstall
+[ "$(records)" = '<earlier applications>' ] || fail "the records after both uninstalls: $(records)"
+[ -n "$(data_folder_value 32)" ] && echo "1.2.0-era DataFolder: kept after both uninstalls" \
+  || fail "an uninstall removed a DataFolder from before the records"
+wine reg delete 'HKLM\SOFTWARE\Varnholt' /f /reg:32 </dev/null >/dev/null 2>&1 || true
 
 echo "--- the probe Setup in the win32 prefix"
 probe_dir=$work/probe

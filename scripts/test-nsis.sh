@@ -67,7 +67,7 @@ example() {
   run_wine "$work/$WINEARCH-$mode-install.log" "$work/CourseReader-$mode.exe" /S 'path=D:\Course*Material' '/D=C:\CourseReader'
   [ "$rc" -eq 0 ] || fail "the installer exited with $rc"
   if [ -f "$log" ]; then tr -d '\r' <"$log"; fi
-  has_line "$log" "RegisterDataFolder: stored" || fail "the install log does not show RegisterDataFolder: stored"
+  has_line "$log" "RegisterApplication: stored" || fail "the install log does not show RegisterApplication: stored"
   has_line "$log" "Configure: written" || fail "the install log does not show Configure: written"
   has_line "$log" 'data folder: C:\users\Public\Documents\Course Reader' || fail "the install log does not show the data folder"
   same_bytes "$folder/index.dat" "$expected_index" "index.dat"
@@ -81,6 +81,7 @@ example() {
   [ ! -e "$folder" ] && echo "uninstalled: the data folder is gone" || { fail "the data folder stays:"; ls -la "$folder"; }
   [ ! -e "$log" ] || fail "the install log stays"
   [ -z "$(data_folder_value 32)" ] && echo "uninstalled: DataFolder is gone" || fail "DataFolder stays"
+  wine reg query 'HKLM\SOFTWARE\Varnholt' /reg:32 </dev/null >/dev/null 2>&1 && fail "the emptied Varnholt key stays"
   # The uninstaller that ran in place cannot remove itself.
   rm -f "$WINEPREFIX/drive_c/CourseReader/uninstall.exe"
   rmdir "$WINEPREFIX/drive_c/CourseReader"

@@ -5,7 +5,8 @@
 ;             (a * stands for a blank; "path=D:\Course Material" works too)
 ; Uninstall:  "C:\Program Files (x86)\Course Reader\unins000.exe" /VERYSILENT
 ;
-; The install stores the common documents folder as DataFolder under
+; The install records Course Reader among the vendor's applications, stores
+; the common documents folder as DataFolder under
 ; HKLM\SOFTWARE\Varnholt\Quenby, makes the data folder
 ; "<common documents>\Course Reader" and, with a path= option, writes the
 ; material path into its index.dat. Each outcome word goes to Setup's log
@@ -14,7 +15,9 @@
 ; Build:  ISCC CourseReader.iss     (from the release's Inno\Examples folder)
 ;         /DOutputDir=DIR and /DOutputBaseFilename=NAME choose the file.
 
-#define AppName "Course Reader"
+#ifndef AppName
+  #define AppName "Course Reader"
+#endif
 #ifndef OutputDir
   #define OutputDir "."
 #endif
@@ -58,11 +61,10 @@ begin
   end;
 end;
 
-{ Course Reader is the vendor's only application, so its uninstaller also
-  removes the shared DataFolder value; the uninstaller of one of several
-  calls AdvancedEntrySilentUninstall, which leaves the value. }
+{ Removes Course Reader's record, and the shared DataFolder value when no
+  other application of the vendor is recorded. }
 procedure CurUninstallStepChanged(CurUninstallStep: TUninstallStep);
 begin
   if CurUninstallStep = usUninstall then
-    AdvancedEntrySilentUninstallLast('{#AppName}');
+    AdvancedEntrySilentUninstall('{#AppName}');
 end;

@@ -4,7 +4,8 @@
 ; Install:    CourseReaderSetup.exe /S path=D:\Course*Material   (a * stands for a blank)
 ; Uninstall:  "C:\Program Files\Course Reader\uninstall.exe" /S
 ;
-; The install stores the common documents folder as DataFolder under
+; The install records Course Reader among the vendor's applications, stores
+; the common documents folder as DataFolder under
 ; HKLM\SOFTWARE\Varnholt\Quenby, makes the data folder
 ; "<common documents>\Course Reader" and, with a path= option, writes the
 ; material path into its index.dat. Each outcome word goes to the details
@@ -21,7 +22,9 @@
 !ifndef OUTFILE
   !define OUTFILE "CourseReaderSetup.exe"
 !endif
-!define APP_NAME "Course Reader"
+!ifndef APP_NAME
+  !define APP_NAME "Course Reader"
+!endif
 
 ; The release's Include folder, for a build where the release was unpacked.
 !addincludedir "${__FILEDIR__}/../Include"
@@ -52,8 +55,8 @@ Section "Install"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   FileOpen $Log "$INSTDIR\install.log" w
 
-  ${AdvancedEntrySilentRegister} $0
-  !insertmacro Log "RegisterDataFolder: $0"
+  ${AdvancedEntrySilentRegisterApplication} "${APP_NAME}" $0
+  !insertmacro Log "RegisterApplication: $0"
   ${AdvancedEntrySilentConfigure} "${APP_NAME}" $CMDLINE $0 $1
   !insertmacro Log "Configure: $0"
   !insertmacro Log "data folder: $1"
@@ -69,10 +72,9 @@ SectionEnd
 
 Section "Uninstall"
   SetShellVarContext all
-  ; Course Reader is the vendor's only application, so its uninstaller also
-  ; removes the shared DataFolder value; the uninstaller of one of several
-  ; uses ${AdvancedEntrySilentUninstall}, which leaves the value.
-  ${AdvancedEntrySilentUninstallLast} "${APP_NAME}"
+  ; Removes Course Reader's record, and the shared DataFolder value when no
+  ; other application of the vendor is recorded.
+  ${AdvancedEntrySilentUninstall} "${APP_NAME}"
   Delete "$INSTDIR\install.log"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

@@ -37,6 +37,7 @@ const char* OutcomeWord(Outcome outcome)
     case Outcome::Stored: return "stored";
     case Outcome::KeyNotWritable: return "key-not-writable";
     case Outcome::Unregistered: return "unregistered";
+    case Outcome::RegistrationKept: return "registration-kept";
     }
     return "unknown";
 }

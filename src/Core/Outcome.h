@@ -48,6 +48,8 @@ enum class Outcome {
     KeyNotWritable,        // "key-not-writable": the key could not be created or written
     // The uninstall's registry step:
     Unregistered,          // "unregistered": DataFolder is gone (or was never there)
+    // The ordinary uninstall of one application of the vendor's:
+    RegistrationKept,      // "registration-kept": its record is gone; DataFolder stays for another application
 };
 
 // The outcome's word: lower case ASCII letters and hyphens.

@@ -21,9 +21,15 @@
 ; The functions (each returns an outcome word, "" when the DLL could not be
 ; called, and logs why then):
 ;
+;   AdvancedEntrySilentRegisterApplication(AppName: String): String
+;       Records AppName among the vendor's applications (a value of
+;       HKLM\SOFTWARE\Varnholt\Quenby\Applications) and stores the machine's
+;       common documents folder as DataFolder under
+;       HKLM\SOFTWARE\Varnholt\Quenby, both in the 32-bit view. "stored", or
+;       why not.
 ;   AdvancedEntrySilentRegister: String
-;       Stores the machine's common documents folder as DataFolder under
-;       HKLM\SOFTWARE\Varnholt\Quenby (the 32-bit view). "stored", or why not.
+;       Stores DataFolder only, recording no application: an uninstall then
+;       cannot tell whether the value is still used, and keeps it.
 ;   AdvancedEntrySilentConfigure(AppName, CommandLine: String; var Folder: String): String
 ;       Makes the data folder "<common documents>\AppName" and, when
 ;       CommandLine has a path=VALUE option, writes index.dat there.
@@ -33,24 +39,32 @@
 ;       Setup's command line as the DLL reads it: "{srcexe}" and then
 ;       GetCmdTail. (ParamStr drops the quotes of "path=D:\Course Material".)
 ;   AdvancedEntrySilentInstall(AppName: String): String
-;       Register, then Configure with AdvancedEntrySilentCommandLine; logs
+;       RegisterApplication, then Configure with AdvancedEntrySilentCommandLine; logs
 ;       both words and the folder; returns Configure's word.
 ;   AdvancedEntrySilentRemove(AppName: String): String
 ;       At uninstall: removes index.dat, stale index.dat.*.tmp and the data
 ;       folder when that leaves it empty (a plain folder of a name Configure
 ;       accepts only). "removed", "data-folder-kept", or why nothing was.
+;   AdvancedEntrySilentUnregisterApplication(AppName: String): String
+;       At uninstall: removes AppName's record, then DataFolder only when no
+;       application of the vendor remains recorded (nor one installed before
+;       the records), and then the Quenby and Varnholt keys while empty.
+;       "unregistered" (the value is gone), "registration-kept" (another
+;       application uses it), or why not.
+;   AdvancedEntrySilentUnregisterLastApplication(AppName: String): String
+;       At uninstall: the same, but DataFolder goes whatever is recorded.
 ;   AdvancedEntrySilentUnregister: String
-;       At uninstall: deletes DataFolder (the 32-bit view); the key and its
-;       other values stay. "unregistered", or why not.
+;       At uninstall: deletes DataFolder (the 32-bit view), recording
+;       nothing; the key and its other values stay. "unregistered", or why.
 ;   AdvancedEntrySilentUnload
 ;       Unloads the DLL, so that the uninstaller can delete it from {app}:
-;       after the last of the two above.
+;       after the last of the calls above.
 ;   AdvancedEntrySilentUninstall(AppName: String): String
-;       Remove, logged, then Unload; DataFolder stays, for the vendor's
-;       other applications. Returns Remove's word.
+;       Remove and UnregisterApplication, both logged, then Unload.
+;       Returns Remove's word.
 ;   AdvancedEntrySilentUninstallLast(AppName: String): String
-;       The same, with Unregister before Unload: for the uninstaller of the
-;       vendor's last (or only) application.
+;       The same with UnregisterLastApplication: for the uninstaller that
+;       knows it is the vendor's last application.
 ;
 ; How the DLL gets to the calls (the [Files] lines below do it):
 ; - Setup: "files:AdvancedEntrySilentInno.dll" extracts the DLL from Setup
@@ -105,6 +119,13 @@ function AdvancedEntrySilentInnoRemove(AppName, Outcome: String; OutcomeCapacity
   external 'RemoveConfiguration@{app}\AdvancedEntrySilentInno.dll stdcall uninstallonly delayload';
 function AdvancedEntrySilentInnoUnregister(Outcome: String; OutcomeCapacity: Integer): Integer;
   external 'UnregisterDataFolder@{app}\AdvancedEntrySilentInno.dll stdcall uninstallonly delayload';
+function AdvancedEntrySilentInnoRegisterApplication(Owner: HWND; AppName, Outcome: String;
+  OutcomeCapacity: Integer): Integer;
+  external 'RegisterApplication@files:AdvancedEntrySilentInno.dll stdcall setuponly delayload';
+function AdvancedEntrySilentInnoUnregisterApplication(AppName, Outcome: String; OutcomeCapacity: Integer): Integer;
+  external 'UnregisterApplication@{app}\AdvancedEntrySilentInno.dll stdcall uninstallonly delayload';
+function AdvancedEntrySilentInnoUnregisterLast(AppName, Outcome: String; OutcomeCapacity: Integer): Integer;
+  external 'UnregisterLastApplication@{app}\AdvancedEntrySilentInno.dll stdcall uninstallonly delayload';
 
 { The text before the first NUL of a buffer the DLL filled. }
 function AdvancedEntrySilentText(const Buffer: String): String;
@@ -137,6 +158,20 @@ begin
   end;
 end;
 
+function AdvancedEntrySilentRegisterApplication(const AppName: String): String;
+var
+  Outcome: String;
+begin
+  Result := '';
+  SetLength(Outcome, AdvancedEntrySilentWordCapacity);
+  try
+    AdvancedEntrySilentInnoRegisterApplication(0, AppName, Outcome, AdvancedEntrySilentWordCapacity);
+    Result := AdvancedEntrySilentText(Outcome);
+  except
+    Log('AdvancedEntrySilent: RegisterApplication could not be called: ' + GetExceptionMessage);
+  end;
+end;
+
 function AdvancedEntrySilentConfigure(const AppName, CommandLine: String; var Folder: String): String;
 var
   Outcome: String;
@@ -159,7 +194,7 @@ function AdvancedEntrySilentInstall(const AppName: String): String;
 var
   Folder: String;
 begin
-  Log('AdvancedEntrySilent: RegisterDataFolder: ' + AdvancedEntrySilentRegister);
+  Log('AdvancedEntrySilent: RegisterApplication: ' + AdvancedEntrySilentRegisterApplication(AppName));
   Result := AdvancedEntrySilentConfigure(AppName, AdvancedEntrySilentCommandLine, Folder);
   Log('AdvancedEntrySilent: Configure: ' + Result);
   Log('AdvancedEntrySilent: data folder: ' + Folder);
@@ -193,6 +228,34 @@ begin
   end;
 end;
 
+function AdvancedEntrySilentUnregisterApplication(const AppName: String): String;
+var
+  Outcome: String;
+begin
+  Result := '';
+  SetLength(Outcome, AdvancedEntrySilentWordCapacity);
+  try
+    AdvancedEntrySilentInnoUnregisterApplication(AppName, Outcome, AdvancedEntrySilentWordCapacity);
+    Result := AdvancedEntrySilentText(Outcome);
+  except
+    Log('AdvancedEntrySilent: UnregisterApplication could not be called: ' + GetExceptionMessage);
+  end;
+end;
+
+function AdvancedEntrySilentUnregisterLastApplication(const AppName: String): String;
+var
+  Outcome: String;
+begin
+  Result := '';
+  SetLength(Outcome, AdvancedEntrySilentWordCapacity);
+  try
+    AdvancedEntrySilentInnoUnregisterLast(AppName, Outcome, AdvancedEntrySilentWordCapacity);
+    Result := AdvancedEntrySilentText(Outcome);
+  except
+    Log('AdvancedEntrySilent: UnregisterLastApplication could not be called: ' + GetExceptionMessage);
+  end;
+end;
+
 procedure AdvancedEntrySilentUnload;
 begin
   UnloadDLL(ExpandConstant('{app}\AdvancedEntrySilentInno.dll'));
@@ -202,6 +265,7 @@ function AdvancedEntrySilentUninstall(const AppName: String): String;
 begin
   Result := AdvancedEntrySilentRemove(AppName);
   Log('AdvancedEntrySilent: RemoveConfiguration: ' + Result);
+  Log('AdvancedEntrySilent: UnregisterApplication: ' + AdvancedEntrySilentUnregisterApplication(AppName));
   AdvancedEntrySilentUnload;
 end;
 
@@ -209,7 +273,7 @@ function AdvancedEntrySilentUninstallLast(const AppName: String): String;
 begin
   Result := AdvancedEntrySilentRemove(AppName);
   Log('AdvancedEntrySilent: RemoveConfiguration: ' + Result);
-  Log('AdvancedEntrySilent: UnregisterDataFolder: ' + AdvancedEntrySilentUnregister);
+  Log('AdvancedEntrySilent: UnregisterLastApplication: ' + AdvancedEntrySilentUnregisterLastApplication(AppName));
   AdvancedEntrySilentUnload;
 end;
 

@@ -5,6 +5,7 @@
 // the outcome in one line of debug output and lets no exception cross into
 // Setup. Each returns the length of the outcome word it copied, or 0 when
 // the outcome buffer is too small for the word.
+#include "ApplicationRecords.h"
 #include "CallerBuffer.h"
 #include "Configuration.h"
 #include "DataFolderRegistration.h"
@@ -39,11 +40,25 @@ Verdict RunConfigure(const wchar_t* appName, const wchar_t* commandLine, Advance
                                           AdvancedEntrySilent::PathOptionFromWide(WideText(commandLine)), folder);
 }
 
-Verdict RunRemove(const wchar_t* appName)
+// `step(name)` for a name the script passed; app-name-null for nil.
+template <class Step>
+Verdict WithAppName(const wchar_t* appName, Step step)
 {
     if (!appName)
         return Say(Outcome::AppNameNull);
-    return AdvancedEntrySilent::RemoveConfiguration(AdvancedEntrySilent::AppNameFromWide(WideText(appName)));
+    return step(AdvancedEntrySilent::AppNameFromWide(WideText(appName)));
+}
+
+// `work()`'s verdict; out-of-memory when it throws (std::bad_alloc is all
+// the core throws).
+template <class Work>
+Verdict Guarded(Work work) noexcept
+{
+    try {
+        return work();
+    } catch (...) {
+        return Say(Outcome::OutOfMemory);
+    }
 }
 
 // The word into the caller's buffer, then the one line of debug output.
@@ -80,37 +95,66 @@ extern "C" int __stdcall Configure(const wchar_t* appName, const wchar_t* comman
 // documents folder as DataFolder under HKLM\SOFTWARE\Varnholt\Quenby.
 extern "C" int __stdcall RegisterDataFolder(HWND owner, wchar_t* outcome, int outcomeCapacity)
 {
-    Verdict verdict = Say(Outcome::OutOfMemory);
-    try {
-        verdict = AdvancedEntrySilent::RegisterDataFolder(owner);
-    } catch (...) {
-        verdict = Say(Outcome::OutOfMemory);
-    }
-    return Finish("RegisterDataFolder", verdict, outcome, outcomeCapacity);
+    return Finish("RegisterDataFolder", Guarded([&] { return AdvancedEntrySilent::RegisterDataFolder(owner); }),
+                  outcome, outcomeCapacity);
 }
 
 // UnregisterDataFolder(Outcome, OutcomeCapacity): deletes DataFolder (the
 // 32-bit view), for the uninstaller of the vendor's last application.
 extern "C" int __stdcall UnregisterDataFolder(wchar_t* outcome, int outcomeCapacity)
 {
-    Verdict verdict = Say(Outcome::OutOfMemory);
-    try {
-        verdict = AdvancedEntrySilent::UnregisterDataFolder();
-    } catch (...) {
-        verdict = Say(Outcome::OutOfMemory);
-    }
-    return Finish("UnregisterDataFolder", verdict, outcome, outcomeCapacity);
+    return Finish("UnregisterDataFolder", Guarded([] { return AdvancedEntrySilent::UnregisterDataFolder(); }), outcome,
+                  outcomeCapacity);
 }
 
 // RemoveConfiguration(AppName, Outcome, OutcomeCapacity): the uninstall
 // step; removes what Configure made for AppName.
 extern "C" int __stdcall RemoveConfiguration(const wchar_t* appName, wchar_t* outcome, int outcomeCapacity)
 {
-    Verdict verdict = Say(Outcome::OutOfMemory);
-    try {
-        verdict = RunRemove(appName);
-    } catch (...) {
-        verdict = Say(Outcome::OutOfMemory);
-    }
+    const Verdict verdict = Guarded([&] {
+        return WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
+            return AdvancedEntrySilent::RemoveConfiguration(name);
+        });
+    });
     return Finish("RemoveConfiguration", verdict, outcome, outcomeCapacity);
+}
+
+// RegisterApplication(Owner, AppName, Outcome, OutcomeCapacity): the
+// install's registration: records AppName among the vendor's applications
+// and stores DataFolder.
+extern "C" int __stdcall RegisterApplication(HWND owner, const wchar_t* appName, wchar_t* outcome,
+                                             int outcomeCapacity)
+{
+    const Verdict verdict = Guarded([&] {
+        return WithAppName(appName, [&](const AdvancedEntrySilent::AppNameText& name) {
+            return AdvancedEntrySilent::RegisterApplication(owner, name, kProduct);
+        });
+    });
+    return Finish("RegisterApplication", verdict, outcome, outcomeCapacity);
+}
+
+// UnregisterApplication(AppName, Outcome, OutcomeCapacity): the ordinary
+// uninstall's registry step: removes AppName's record, then DataFolder only
+// when no application of the vendor remains.
+extern "C" int __stdcall UnregisterApplication(const wchar_t* appName, wchar_t* outcome, int outcomeCapacity)
+{
+    const Verdict verdict = Guarded([&] {
+        return WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
+            return AdvancedEntrySilent::UnregisterApplication(name);
+        });
+    });
+    return Finish("UnregisterApplication", verdict, outcome, outcomeCapacity);
+}
+
+// UnregisterLastApplication(AppName, Outcome, OutcomeCapacity): the
+// registry step of the vendor's last application: AppName's record, the
+// earlier applications' marker and DataFolder go, whatever else is recorded.
+extern "C" int __stdcall UnregisterLastApplication(const wchar_t* appName, wchar_t* outcome, int outcomeCapacity)
+{
+    const Verdict verdict = Guarded([&] {
+        return WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
+            return AdvancedEntrySilent::UnregisterLastApplication(name);
+        });
+    });
+    return Finish("UnregisterLastApplication", verdict, outcome, outcomeCapacity);
 }

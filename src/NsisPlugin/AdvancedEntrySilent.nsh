@@ -3,9 +3,16 @@
 ;
 ;   !include AdvancedEntrySilent.nsh
 ;
+;   ${AdvancedEntrySilentRegisterApplication} APPNAME OUTCOME
+;       Records APPNAME among the vendor's applications (a value of
+;       HKLM\SOFTWARE\Varnholt\Quenby\Applications) and stores the machine's
+;       common documents folder as DataFolder under
+;       HKLM\SOFTWARE\Varnholt\Quenby, both in the 32-bit registry view.
+;       OUTCOME: "stored", or why not. Call it on every install and repair.
+;
 ;   ${AdvancedEntrySilentRegister} OUTCOME
-;       Stores the machine's common documents folder as DataFolder under
-;       HKLM\SOFTWARE\Varnholt\Quenby. OUTCOME: "stored", or why not.
+;       Stores DataFolder only, recording no application: an uninstall then
+;       cannot tell whether the value is still used, and keeps it.
 ;
 ;   ${AdvancedEntrySilentConfigure} APPNAME COMMANDLINE OUTCOME FOLDER
 ;       Makes the data folder "<common documents>\APPNAME" and, when
@@ -17,19 +24,26 @@
 ;   ${AdvancedEntrySilentUninstall} APPNAME
 ;       In the uninstall section: removes index.dat, stale index.dat.*.tmp
 ;       and the data folder if that leaves it empty (only for a plain folder
-;       of a name Configure accepts). The DataFolder value stays: the
-;       vendor's other applications share it.
+;       of a name Configure accepts), then APPNAME's record, and then the
+;       DataFolder value only when no application of the vendor remains
+;       recorded (nor one installed before the records), with the Quenby and
+;       Varnholt keys if that leaves them empty.
 ;
 ;   ${AdvancedEntrySilentUninstallLast} APPNAME
-;       The same, and then removes the DataFolder value: for the uninstaller
-;       of the vendor's last application. The value is removed in the 32-bit
-;       registry view, where it was stored, whatever SetRegView says.
+;       The same, but removes the DataFolder value whatever is recorded: for
+;       the uninstaller that knows it is the vendor's last application.
+;       Both work in the 32-bit registry view, where the value was stored,
+;       whatever SetRegView says.
 ;
 ;   ${AdvancedEntrySilentRemove} APPNAME OUTCOME
+;   ${AdvancedEntrySilentUnregisterApplication} APPNAME OUTCOME
+;   ${AdvancedEntrySilentUnregisterLastApplication} APPNAME OUTCOME
 ;   ${AdvancedEntrySilentUnregister} OUTCOME
-;       The two steps of the uninstall with their outcome words: "removed"
-;       (or "data-folder-kept", "data-folder-linked", "app-name-refused", ...)
-;       and "unregistered" (or "key-not-writable").
+;       The steps of the uninstall with their outcome words: "removed" (or
+;       "data-folder-kept", "data-folder-linked", "app-name-refused", ...);
+;       "unregistered" (DataFolder is gone) or "registration-kept" (another
+;       application still uses it); "unregistered" for the last one; and
+;       Unregister, which deletes the value only, recording nothing.
 ;
 ; OUTCOME and FOLDER name variables of yours ($0, $R1, a Var). The macros
 ; change no other variable and leave the stack as they found it.
@@ -74,6 +88,24 @@
 !macroend
 !define AdvancedEntrySilentRemove "!insertmacro AdvancedEntrySilentRemove"
 
+!macro AdvancedEntrySilentRegisterApplication _APPNAME _OUTCOME
+  AdvancedEntrySilentNsis::RegisterApplication "${_APPNAME}"
+  Pop ${_OUTCOME}
+!macroend
+!define AdvancedEntrySilentRegisterApplication "!insertmacro AdvancedEntrySilentRegisterApplication"
+
+!macro AdvancedEntrySilentUnregisterApplication _APPNAME _OUTCOME
+  AdvancedEntrySilentNsis::UnregisterApplication "${_APPNAME}"
+  Pop ${_OUTCOME}
+!macroend
+!define AdvancedEntrySilentUnregisterApplication "!insertmacro AdvancedEntrySilentUnregisterApplication"
+
+!macro AdvancedEntrySilentUnregisterLastApplication _APPNAME _OUTCOME
+  AdvancedEntrySilentNsis::UnregisterLastApplication "${_APPNAME}"
+  Pop ${_OUTCOME}
+!macroend
+!define AdvancedEntrySilentUnregisterLastApplication "!insertmacro AdvancedEntrySilentUnregisterLastApplication"
+
 !macro AdvancedEntrySilentUnregister _OUTCOME
   AdvancedEntrySilentNsis::UnregisterDataFolder
   Pop ${_OUTCOME}
@@ -82,16 +114,21 @@
 
 !macro AdvancedEntrySilentUninstall _APPNAME
   AdvancedEntrySilentNsis::RemoveConfiguration "${_APPNAME}"
-  ; The outcome word off the stack, $0 kept as it was.
+  ; Each outcome word off the stack, $0 kept as it was.
+  Exch $0
+  Pop $0
+  AdvancedEntrySilentNsis::UnregisterApplication "${_APPNAME}"
   Exch $0
   Pop $0
 !macroend
 !define AdvancedEntrySilentUninstall "!insertmacro AdvancedEntrySilentUninstall"
 
 !macro AdvancedEntrySilentUninstallLast _APPNAME
-  !insertmacro AdvancedEntrySilentUninstall "${_APPNAME}"
-  ; The value only: the key stays with any other values it holds.
-  AdvancedEntrySilentNsis::UnregisterDataFolder
+  AdvancedEntrySilentNsis::RemoveConfiguration "${_APPNAME}"
+  Exch $0
+  Pop $0
+  ; The key stays with any other values and records it holds.
+  AdvancedEntrySilentNsis::UnregisterLastApplication "${_APPNAME}"
   Exch $0
   Pop $0
 !macroend

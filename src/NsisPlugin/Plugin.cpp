@@ -2,6 +2,7 @@
 // runs the same core as the callback-table exports, pushes its results and
 // lets no exception cross into the installer. Each says how it ended in one
 // line of debug output, as the exports do.
+#include "ApplicationRecords.h"
 #include "DataFolderRegistration.h"
 #include "NsisInput.h"
 #include "NsisStack.h"
@@ -53,7 +54,10 @@ Verdict RunConfigure(const PoppedEntry& appNameEntry, const PoppedEntry& command
     return verdict;
 }
 
-Verdict RunRemove(const PoppedEntry& appNameEntry, int stringSize)
+// `step(name)` for the application name on the stack; app-name-null or
+// app-name-not-text when there is none or it is no text.
+template <class Step>
+Verdict WithAppName(const PoppedEntry& appNameEntry, int stringSize, Step step)
 {
     if (!appNameEntry.Taken())
         return Verdict{Outcome::AppNameNull, {}};
@@ -61,7 +65,7 @@ Verdict RunRemove(const PoppedEntry& appNameEntry, int stringSize)
         NsisPlugin::AppNameFromNsis(appNameEntry.Text(stringSize));
     if (!appName)
         return Verdict{Outcome::AppNameNotText, {}};
-    return AdvancedEntrySilent::RemoveConfiguration(*appName);
+    return step(*appName);
 }
 
 // `work()`'s verdict; out-of-memory when it throws (std::bad_alloc is all
@@ -120,7 +124,11 @@ extern "C" void __cdecl RemoveConfiguration(HWND, int stringSize, NsisChar*, Sta
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Finish("RemoveConfiguration", stringSize, stackTop, Guarded([&] { return RunRemove(appName, stringSize); }));
+    Finish("RemoveConfiguration", stringSize, stackTop, Guarded([&] {
+               return WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
+                   return AdvancedEntrySilent::RemoveConfiguration(name);
+               });
+           }));
 }
 
 // UnregisterDataFolder: what the uninstaller of the vendor's last
@@ -131,4 +139,49 @@ extern "C" void __cdecl UnregisterDataFolder(HWND, int stringSize, NsisChar*, St
 {
     Finish("UnregisterDataFolder", stringSize, stackTop,
            Guarded([] { return AdvancedEntrySilent::UnregisterDataFolder(); }));
+}
+
+// RegisterApplication APPNAME: the install's registration. Records APPNAME
+// among the vendor's applications and stores DataFolder, as
+// RegisterDataFolder does; pushes the outcome word.
+extern "C" void __cdecl RegisterApplication(HWND parent, int stringSize, NsisChar*, StackEntry** stackTop,
+                                            ExtraParameters*)
+{
+    PoppedEntry appName;
+    appName.Take(stackTop);
+    Finish("RegisterApplication", stringSize, stackTop, Guarded([&] {
+               return WithAppName(appName, stringSize, [&](const AdvancedEntrySilent::AppNameText& name) {
+                   return AdvancedEntrySilent::RegisterApplication(parent, name, kProduct);
+               });
+           }));
+}
+
+// UnregisterApplication APPNAME: the ordinary uninstall's registry step.
+// Removes APPNAME's record, then DataFolder only when no application of the
+// vendor remains ("unregistered"; "registration-kept" when one does).
+extern "C" void __cdecl UnregisterApplication(HWND, int stringSize, NsisChar*, StackEntry** stackTop,
+                                              ExtraParameters*)
+{
+    PoppedEntry appName;
+    appName.Take(stackTop);
+    Finish("UnregisterApplication", stringSize, stackTop, Guarded([&] {
+               return WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
+                   return AdvancedEntrySilent::UnregisterApplication(name);
+               });
+           }));
+}
+
+// UnregisterLastApplication APPNAME: the registry step of the vendor's last
+// application. Removes APPNAME's record, the earlier applications' marker
+// and DataFolder, whatever else is recorded; pushes the outcome word.
+extern "C" void __cdecl UnregisterLastApplication(HWND, int stringSize, NsisChar*, StackEntry** stackTop,
+                                                  ExtraParameters*)
+{
+    PoppedEntry appName;
+    appName.Take(stackTop);
+    Finish("UnregisterLastApplication", stringSize, stackTop, Guarded([&] {
+               return WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
+                   return AdvancedEntrySilent::UnregisterLastApplication(name);
+               });
+           }));
 }

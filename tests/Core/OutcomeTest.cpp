@@ -24,7 +24,7 @@ Verdict Say(Outcome outcome, const std::string& detail)
 TEST(Outcome, EveryOutcomeHasItsOwnWord)
 {
     std::set<std::string> words;
-    const int last = static_cast<int>(Outcome::Unregistered);
+    const int last = static_cast<int>(Outcome::RegistrationKept);
     for (int value = 0; value <= last; ++value) {
         const std::string word = OutcomeWord(static_cast<Outcome>(value));
         SCOPED_TRACE(value);

@@ -1,0 +1,291 @@
+#include "ApplicationRecords.h"
+
+#include "AppName.h"
+#include "CommonDocuments.h"
+#include "DataFolderRegistration.h"
+
+#include <string>
+
+namespace AdvancedEntrySilent {
+namespace {
+
+constexpr REGSAM kView = KEY_WOW64_32KEY;
+constexpr const wchar_t* kRecordsKeyName = L"Applications";
+
+// A registry key that is closed when it goes out of scope.
+class ScopedKey {
+public:
+    ScopedKey() = default;
+    ~ScopedKey() { Close(); }
+    ScopedKey(const ScopedKey&) = delete;
+    ScopedKey& operator=(const ScopedKey&) = delete;
+
+    HKEY Get() const { return key_; }
+    // For the open or create call; closes the key held before.
+    HKEY* Receive()
+    {
+        Close();
+        return &key_;
+    }
+    void Close()
+    {
+        if (key_)
+            RegCloseKey(key_);
+        key_ = nullptr;
+    }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+Verdict Say(Outcome outcome, std::string detail = std::string())
+{
+    return Verdict{outcome, std::move(detail)};
+}
+
+Verdict NotWritable(const char* step, LONG code)
+{
+    return Say(Outcome::KeyNotWritable, std::string(step) + ": error " + std::to_string(code));
+}
+
+WideText Widened(const char* ascii)
+{
+    WideText wide;
+    for (const char* c = ascii ? ascii : ""; *c; ++c)
+        wide += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    return wide;
+}
+
+// Whether `key` holds the value `name` (of any type and size); nullopt with
+// `code` set when the registry cannot tell.
+std::optional<bool> HoldsValue(HKEY key, const wchar_t* name, LONG& code)
+{
+    code = RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr);
+    if (code == ERROR_SUCCESS || code == ERROR_MORE_DATA)
+        return true;
+    if (code == ERROR_FILE_NOT_FOUND)
+        return false;
+    return std::nullopt;
+}
+
+// How many values and subkeys `key` holds together; nullopt with `code`
+// set when it cannot be asked.
+std::optional<DWORD> Entries(HKEY key, LONG& code)
+{
+    DWORD subKeys = 0;
+    DWORD values = 0;
+    code = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                            nullptr, nullptr);
+    if (code != ERROR_SUCCESS)
+        return std::nullopt;
+    return subKeys + values;
+}
+
+// Deletes parentPath\name (below HKEY_LOCAL_MACHINE) while it holds no value
+// and no subkey. True when the key is gone afterwards, or was never there.
+bool DeleteIfEmpty(const char* parentPath, const char* name)
+{
+    ScopedKey parent;
+    LONG code = RegOpenKeyExA(HKEY_LOCAL_MACHINE, parentPath, 0, KEY_QUERY_VALUE | kView, parent.Receive());
+    if (code == ERROR_FILE_NOT_FOUND)
+        return true;
+    if (code != ERROR_SUCCESS)
+        return false;
+    {
+        ScopedKey child;
+        code = RegOpenKeyExA(parent.Get(), name, 0, KEY_QUERY_VALUE | kView, child.Receive());
+        if (code == ERROR_FILE_NOT_FOUND)
+            return true;
+        if (code != ERROR_SUCCESS)
+            return false;
+        const std::optional<DWORD> entries = Entries(child.Get(), code);
+        if (!entries)
+            return false;
+        if (*entries != 0)
+            return true;  // not empty: it stays, as it should
+    }
+    code = RegDeleteKeyA(parent.Get(), name);
+    return code == ERROR_SUCCESS || code == ERROR_FILE_NOT_FOUND;
+}
+
+// Quenby, then Varnholt, while each holds nothing; the verdict `done` with a
+// detail when an empty key stays.
+Verdict PruneEmptyKeys(Verdict done)
+{
+    if (!DeleteIfEmpty("SOFTWARE\\Varnholt", "Quenby") || !DeleteIfEmpty("SOFTWARE", "Varnholt"))
+        done.Detail = "an empty key could not be deleted";
+    return done;
+}
+
+std::string OthersRecorded(DWORD count)
+{
+    return std::to_string(count) + (count == 1 ? " other application recorded" : " other applications recorded");
+}
+
+// Deletes the value `name`; none there is fine.
+LONG DeleteValue(HKEY key, const wchar_t* name)
+{
+    const LONG code = RegDeleteValueW(key, name);
+    return code == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : code;
+}
+
+// Opens Quenby and its records key for the uninstall's steps; a key that is
+// not there stays unopened (Get() is null). The verdict when one is there
+// but cannot be opened.
+std::optional<Verdict> OpenForRemoval(ScopedKey& quenby, ScopedKey& records)
+{
+    LONG code =
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | kView, quenby.Receive());
+    if (code == ERROR_FILE_NOT_FOUND)
+        return std::nullopt;
+    if (code != ERROR_SUCCESS)
+        return NotWritable("the key could not be opened", code);
+    code = RegOpenKeyExW(quenby.Get(), kRecordsKeyName, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | kView, records.Receive());
+    if (code == ERROR_SUCCESS || code == ERROR_FILE_NOT_FOUND)
+        return std::nullopt;
+    return NotWritable("the records key could not be opened", code);
+}
+
+}  // namespace
+
+std::optional<Verdict> RecordApplication(const AppNameText& appName, const char* recorder)
+{
+    if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))
+        return Say(Outcome::AppNameRefused, NameRuleText(*rule));
+    ScopedKey quenby;
+    LONG code = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_QUERY_VALUE | KEY_CREATE_SUB_KEY | kView, nullptr, quenby.Receive(), nullptr);
+    if (code != ERROR_SUCCESS)
+        return NotWritable("the key could not be created", code);
+    const std::optional<bool> valueBefore = HoldsValue(quenby.Get(), L"DataFolder", code);
+    if (!valueBefore)
+        return NotWritable("DataFolder could not be read", code);
+
+    ScopedKey records;
+    DWORD disposition = 0;
+    code = RegCreateKeyExW(quenby.Get(), kRecordsKeyName, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | kView,
+                           nullptr, records.Receive(), &disposition);
+    if (code != ERROR_SUCCESS)
+        return NotWritable("the records key could not be created", code);
+    if (*valueBefore && disposition == REG_CREATED_NEW_KEY) {
+        static const wchar_t kText[] = L"DataFolder was there before the records";
+        code = RegSetValueExW(records.Get(), kEarlierApplications, 0, REG_SZ, reinterpret_cast<const BYTE*>(kText),
+                              sizeof kText);
+        if (code != ERROR_SUCCESS) {
+            // Without the marker the key would let an uninstall take the
+            // value from an earlier application.
+            records.Close();
+            RegDeleteKeyW(quenby.Get(), kRecordsKeyName);
+            return NotWritable("the earlier applications' marker could not be stored", code);
+        }
+    }
+    const WideText data = Widened(recorder);
+    code = RegSetValueExW(records.Get(), appName.Wide.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    if (code != ERROR_SUCCESS)
+        return NotWritable("the record could not be stored", code);
+    return std::nullopt;
+}
+
+Verdict RegisterApplication(HWND owner, const AppNameText& appName, const char* recorder)
+{
+    if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))
+        return Say(Outcome::AppNameRefused, NameRuleText(*rule));
+    Folder folder;
+    if (const std::optional<Outcome> failure = FindCommonDocuments(owner, folder))
+        return Say(*failure);
+    if (std::optional<Verdict> failure = RecordApplication(appName, recorder))
+        return std::move(*failure);
+    ScopedKey quenby;
+    LONG code = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_SET_VALUE | kView, quenby.Receive());
+    if (code != ERROR_SUCCESS)
+        return NotWritable("the key could not be opened", code);
+    code = RegSetValueExA(quenby.Get(), kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.Ansi.c_str()),
+                          static_cast<DWORD>(folder.Ansi.size() + 1));
+    if (code != ERROR_SUCCESS)
+        return NotWritable("DataFolder could not be stored", code);
+    return Say(Outcome::Stored, std::move(folder.Ansi));
+}
+
+Verdict UnregisterApplication(const AppNameText& appName)
+{
+    if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))
+        return Say(Outcome::AppNameRefused, NameRuleText(*rule));
+    {
+        ScopedKey quenby;
+        ScopedKey records;
+        if (std::optional<Verdict> failure = OpenForRemoval(quenby, records))
+            return std::move(*failure);
+        if (!quenby.Get())
+            return PruneEmptyKeys(Say(Outcome::Unregistered));
+        LONG code = ERROR_SUCCESS;
+        if (!records.Get()) {
+            const std::optional<bool> value = HoldsValue(quenby.Get(), L"DataFolder", code);
+            if (!value)
+                return NotWritable("DataFolder could not be read", code);
+            if (*value)
+                return Say(Outcome::RegistrationKept, "DataFolder predates the application records");
+            quenby.Close();
+            return PruneEmptyKeys(Say(Outcome::Unregistered));
+        }
+        code = DeleteValue(records.Get(), appName.Wide.c_str());
+        if (code != ERROR_SUCCESS)
+            return NotWritable("the record could not be deleted", code);
+        const std::optional<DWORD> remaining = Entries(records.Get(), code);
+        if (!remaining)
+            return NotWritable("the records could not be counted", code);
+        if (*remaining != 0) {
+            const std::optional<bool> marker = HoldsValue(records.Get(), kEarlierApplications, code);
+            if (marker && *marker)
+                return Say(Outcome::RegistrationKept, "an application installed before the records may use it");
+            return Say(Outcome::RegistrationKept, OthersRecorded(*remaining));
+        }
+        code = DeleteValue(quenby.Get(), L"DataFolder");
+        if (code != ERROR_SUCCESS)
+            return NotWritable("DataFolder could not be deleted", code);
+        records.Close();
+        code = RegDeleteKeyW(quenby.Get(), kRecordsKeyName);
+        if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND)
+            return Say(Outcome::Unregistered, "the empty records key could not be deleted: error " + std::to_string(code));
+    }
+    return PruneEmptyKeys(Say(Outcome::Unregistered));
+}
+
+Verdict UnregisterLastApplication(const AppNameText& appName)
+{
+    std::string detail;
+    {
+        ScopedKey quenby;
+        ScopedKey records;
+        if (std::optional<Verdict> failure = OpenForRemoval(quenby, records))
+            return std::move(*failure);
+        if (!quenby.Get())
+            return PruneEmptyKeys(Say(Outcome::Unregistered));
+        LONG code = DeleteValue(quenby.Get(), L"DataFolder");
+        if (code != ERROR_SUCCESS)
+            return NotWritable("DataFolder could not be deleted", code);
+        if (records.Get()) {
+            // A refused name was never recorded: nothing of its own to delete.
+            if (!BrokenNameRule(appName.Wide))
+                code = DeleteValue(records.Get(), appName.Wide.c_str());
+            if (code == ERROR_SUCCESS)
+                code = DeleteValue(records.Get(), kEarlierApplications);
+            if (code != ERROR_SUCCESS)
+                return NotWritable("a record could not be deleted", code);
+            const std::optional<DWORD> remaining = Entries(records.Get(), code);
+            if (!remaining)
+                return NotWritable("the records could not be counted", code);
+            if (*remaining != 0)
+                return Say(Outcome::Unregistered, OthersRecorded(*remaining));
+            records.Close();
+            code = RegDeleteKeyW(quenby.Get(), kRecordsKeyName);
+            if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND)
+                detail = "the empty records key could not be deleted: error " + std::to_string(code);
+        }
+    }
+    if (!detail.empty())
+        return Say(Outcome::Unregistered, std::move(detail));
+    return PruneEmptyKeys(Say(Outcome::Unregistered));
+}
+
+}  // namespace AdvancedEntrySilent
