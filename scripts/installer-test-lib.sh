@@ -103,6 +103,8 @@ same_bytes() {
 
 # has_line FILE LINE: FILE (CR LF lines) holds LINE.
 has_line() {
-  [ -f "$1" ] && tr -d '\r' <"$1" | grep -qxF -- "$2"
+  # grep reads to the end (no -q): one that stopped at the match would end tr
+  # with SIGPIPE on a large log, and pipefail would take that for no match.
+  [ -f "$1" ] && tr -d '\r' <"$1" | grep -xF -- "$2" >/dev/null
 }
 

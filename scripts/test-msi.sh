@@ -111,6 +111,12 @@ kept_states_gone() {
   fi
 }
 
+# reg_record NAME: the data of the application's record (32-bit view), or "".
+reg_record() {
+  wine reg query 'HKLM\SOFTWARE\Varnholt\Quenby\Applications' /v "$1" /reg:32 </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$1 *REG_SZ *//p"
+}
+
 # installed LOG: the example's install took effect (index.dat, the outcome
 # lines, DataFolder, nothing kept for a rollback); prints what is missing.
 installed() {
@@ -140,19 +146,26 @@ example() {
     fail "no debug output line for Configure"
   local folder=$documents/Course\ Reader
   printf 'notes' >"$folder/notes.txt"
+  [ "$(reg_record 'Course Reader')" = AdvancedEntrySilentMsi ] || fail "the install did not record Course Reader"
+  # Another application of the vendor's, recorded as its NSIS install does.
+  wine reg add 'HKLM\SOFTWARE\Varnholt\Quenby\Applications' /v 'Course Atlas' /t REG_SZ /d AdvancedEntrySilentNsis \
+    /f /reg:32 </dev/null >/dev/null 2>&1
   msi "$WINEARCH-uninstall.log" '/x CourseReader.msi /qn'
   told "$WINEARCH-uninstall.log" RemoveConfiguration data-folder-kept "$folder_win"
   [ ! -e "$folder/index.dat" ] || fail "the uninstall left index.dat"
   same_bytes "$folder/notes.txt" notes "the user's file after the uninstall"
-  # DataFolder is shared by the vendor's applications: it stays, unless the
-  # package is the last application's.
-  if grep -qF "$product: RemoveRegistration" "$work/$WINEARCH-uninstall.log"; then fail "RemoveRegistration ran"; fi
+  # DataFolder is shared by the vendor's applications: it stays while one is
+  # recorded, unless the package is the last application's.
+  told "$WINEARCH-uninstall.log" RemoveRegistration registration-kept "1 other application recorded"
   [ -n "$(data_folder_value 32)" ] || fail "the uninstall deleted the shared DataFolder"
+  [ -z "$(reg_record 'Course Reader')" ] || fail "the uninstall left its record"
   rm -rf "$folder"
   msi "$WINEARCH-last-install.log" '/i LastApplication.msi /qn'
   msi "$WINEARCH-last-uninstall.log" '/x LastApplication.msi /qn'
-  told "$WINEARCH-last-uninstall.log" RemoveRegistration unregistered
+  told "$WINEARCH-last-uninstall.log" RemoveRegistration unregistered "1 other application recorded"
   [ -z "$(data_folder_value 32)" ] || fail "the last application's uninstall left DataFolder"
+  [ "$(reg_record 'Course Atlas')" = AdvancedEntrySilentNsis ] || fail "the last application's uninstall took another's record"
+  wine reg delete 'HKLM\SOFTWARE\Varnholt' /f /reg:32 </dev/null >/dev/null 2>&1 || true
   [ ! -e "$folder" ] || fail "the last application's uninstall left the data folder"
 }
 
@@ -168,6 +181,7 @@ msi upgrade-removal.log '/x LastApplication.msi /qn UPGRADINGPRODUCTCODE={000000
 if grep -qF "$product: Remove" "$work/upgrade-removal.log"; then fail "the uninstall steps ran in an upgrade's removal"; fi
 same_bytes "$documents/Course Reader/index.dat" "$expected_index" "index.dat after an upgrade's removal"
 [ -n "$(data_folder_value 32)" ] || fail "an upgrade's removal deleted DataFolder"
+[ -n "$(reg_record 'Course Reader')" ] || fail "an upgrade's removal dropped the application's record"
 msi upgrade-cleanup.log '/i LastApplication.msi /qn'
 msi upgrade-uninstall.log '/x LastApplication.msi /qn'
 [ ! -e "$documents/Course Reader" ] || fail "the uninstall left the data folder"

@@ -248,7 +248,11 @@ LONG KeptState::Delete()
     RegCloseKey(container);
     if (status != ERROR_SUCCESS)
         return status;
-    for (std::size_t level = 0; level < levelsMade_ && DeleteIfEmpty(kLevels[level]); ++level) {
+    // The container goes once it is empty, whichever state made it: the
+    // steps of one install end in any order, the last one finds it empty.
+    if (DeleteIfEmpty(kLevels[0])) {
+        for (std::size_t level = 1; level < levelsMade_ && DeleteIfEmpty(kLevels[level]); ++level) {
+        }
     }
     return ERROR_SUCCESS;
 }

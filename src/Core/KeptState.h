@@ -65,8 +65,9 @@ public:
     bool Bytes(const wchar_t* name, std::size_t largest, std::string& out) const;
     bool Text(const wchar_t* name, WideText& out) const;
 
-    // Deletes the state, then the levels its creation made while they hold
-    // nothing. ERROR_SUCCESS, or why the state stays.
+    // Deletes the state, then the KeptState key while it holds nothing, and
+    // the levels above it that its creation made while they hold nothing.
+    // ERROR_SUCCESS, or why the state stays.
     LONG Delete();
 
 private:

@@ -1,16 +1,26 @@
 #include "RegistrationBackup.h"
 
+#include "AppName.h"
+#include "ApplicationRecords.h"
 #include "DataFolderRegistration.h"
 
+#include <optional>
 #include <string>
 
 namespace AdvancedEntrySilent {
 namespace {
 
 constexpr const wchar_t* kStep = L"Register";
+constexpr const wchar_t* kAppNameValue = L"AppName";
 constexpr const wchar_t* kPresentValue = L"Present";
 constexpr const wchar_t* kTypeValue = L"Type";
 constexpr const wchar_t* kDataValue = L"Data";
+constexpr const wchar_t* kRecordMadeValue = L"RecordMade";
+constexpr const wchar_t* kRecordsKeyMadeValue = L"RecordsKeyMade";
+constexpr const wchar_t* kMarkerMadeValue = L"MarkerMade";
+constexpr const wchar_t* kRecordsParent = L"SOFTWARE\\Varnholt\\Quenby";
+constexpr const wchar_t* kRecordsName = L"Applications";
+constexpr const char* kRecorder = "AdvancedEntrySilentMsi";
 constexpr REGSAM kView = KEY_WOW64_32KEY;
 // A registry value can be far larger; DataFolder is a path.
 constexpr std::size_t kLargestValue = 1u << 16;
@@ -84,22 +94,78 @@ LONG PutBack(const Stored& earlier)
     return status;
 }
 
+// What the application's record was before the registration.
+struct EarlierRecord {
+    bool KeyThere = false;     // HKLM\...\Quenby\Applications
+    bool RecordThere = false;  // the application's value in it
+};
+
+EarlierRecord ReadRecord(const WideText& appName)
+{
+    EarlierRecord earlier;
+    HKEY key = nullptr;
+    const WideText path = WideText(kRecordsParent) + L'\\' + kRecordsName;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | kView, &key) != ERROR_SUCCESS)
+        return earlier;
+    earlier.KeyThere = true;
+    earlier.RecordThere = RegQueryValueExW(key, appName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return earlier;
+}
+
+// Takes back what the registration's record added: the record, the marker,
+// the Applications key while it holds nothing.
+void ForgetRecord(const WideText& appName, bool recordMade, bool markerMade, bool keyMade)
+{
+    HKEY parent = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRecordsParent, 0, KEY_SET_VALUE | KEY_QUERY_VALUE | kView, &parent) !=
+        ERROR_SUCCESS)
+        return;
+    HKEY records = nullptr;
+    if (RegOpenKeyExW(parent, kRecordsName, 0, KEY_SET_VALUE | KEY_QUERY_VALUE | kView, &records) == ERROR_SUCCESS) {
+        if (recordMade)
+            RegDeleteValueW(records, appName.c_str());
+        if (markerMade)
+            RegDeleteValueW(records, kEarlierApplications);
+        DWORD subkeys = 0;
+        DWORD values = 0;
+        const bool empty = RegQueryInfoKeyW(records, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                                            nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+                           subkeys == 0 && values == 0;
+        RegCloseKey(records);
+        if (keyMade && empty)
+            RegDeleteKeyW(parent, kRecordsName);
+    }
+    RegCloseKey(parent);
+}
+
 }  // namespace
 
-Verdict RegisterWithBackup(HWND owner, const InstallIdentity& identity)
+Verdict RegisterWithBackup(HWND owner, const AppNameText& appName, const InstallIdentity& identity)
 {
+    if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))
+        return Say(Outcome::AppNameRefused, NameRuleText(*rule));
     if (identity.Nonce.empty())
-        return RegisterDataFolder(owner);  // no rollback to come: nothing to keep
+        return RegisterApplication(owner, appName, kRecorder);  // no rollback to come: nothing to keep
     if (!IsUsableIdentity(identity))
         return Say(Outcome::KeyNotWritable, "the rollback state has no install identity");
     Stored earlier;
     const LONG noted = ReadDataFolder(earlier);
     if (noted != ERROR_SUCCESS)
         return Say(Outcome::KeyNotWritable, "the earlier DataFolder cannot be read: error " + std::to_string(noted));
+    const EarlierRecord record = ReadRecord(appName.Wide);
     KeptState state;
     LONG status = state.Create(kStep, identity);
     if (status == ERROR_SUCCESS) {
-        status = state.SetNumber(kPresentValue, earlier.Present ? 1 : 0);
+        status = state.SetText(kAppNameValue, appName.Wide);
+        if (status == ERROR_SUCCESS)
+            status = state.SetNumber(kRecordMadeValue, record.RecordThere ? 0 : 1);
+        if (status == ERROR_SUCCESS)
+            status = state.SetNumber(kRecordsKeyMadeValue, record.KeyThere ? 0 : 1);
+        if (status == ERROR_SUCCESS)
+            status = state.SetNumber(kMarkerMadeValue, earlier.Present && !record.KeyThere ? 1 : 0);
+        if (status == ERROR_SUCCESS)
+            status = state.SetNumber(kPresentValue, earlier.Present ? 1 : 0);
         if (status == ERROR_SUCCESS && earlier.Present)
             status = state.SetNumber(kTypeValue, earlier.Type);
         if (status == ERROR_SUCCESS && earlier.Present)
@@ -113,6 +179,8 @@ Verdict RegisterWithBackup(HWND owner, const InstallIdentity& identity)
     }
     if (status != ERROR_SUCCESS)
         return Say(Outcome::KeyNotWritable, "the rollback state could not be kept: error " + std::to_string(status));
+    if (std::optional<Verdict> failure = RecordApplication(appName, kRecorder))
+        return std::move(*failure);
     return RegisterDataFolder(owner);
 }
 
@@ -127,14 +195,21 @@ Verdict RestoreRegistration(const InstallIdentity& identity)
     }
     Stored earlier;
     DWORD present = 0;
+    WideText appName;
+    DWORD recordMade = 0;
+    DWORD keyMade = 0;
+    DWORD markerMade = 0;
     if (!state.Number(kPresentValue, present) || present > 1 ||
         (present == 1 && (!state.Number(kTypeValue, earlier.Type) ||
-                          !state.Bytes(kDataValue, kLargestValue, earlier.Data))))
+                          !state.Bytes(kDataValue, kLargestValue, earlier.Data))) ||
+        !state.Text(kAppNameValue, appName) || !state.Number(kRecordMadeValue, recordMade) ||
+        !state.Number(kRecordsKeyMadeValue, keyMade) || !state.Number(kMarkerMadeValue, markerMade))
         return Say(Outcome::NoBackup, "the kept state cannot be read");
     earlier.Present = present == 1;
     const LONG status = PutBack(earlier);
     if (status != ERROR_SUCCESS)
         return Say(Outcome::KeyNotWritable, "error " + std::to_string(status));
+    ForgetRecord(appName, recordMade == 1, markerMade == 1, keyMade == 1);
     state.Delete();
     return Say(earlier.Present ? Outcome::Restored : Outcome::Removed);
 }

@@ -5,6 +5,7 @@
 // is told, never turned into a failed installation. No exception leaves an
 // action.
 #include "ActionData.h"
+#include "ApplicationRecords.h"
 #include "Configuration.h"
 #include "ConfigurationBackup.h"
 #include "DataFolderRegistration.h"
@@ -74,6 +75,7 @@ Verdict Say(Outcome outcome)
 // The fields of the deferred actions' CustomActionData (JoinFields): the
 // application name first; the install's identity after it.
 constexpr std::size_t kNameFields = 1;
+constexpr std::size_t kRemovalFields = 2;        // name, AdvancedEntrySilentLastApplication
 constexpr std::size_t kIdentityFields = 3;       // name, product code, nonce
 constexpr std::size_t kConfigureFields = 4;      // name, material path, product code, nonce
 using Fields = std::vector<WideText>;
@@ -149,7 +151,12 @@ extern "C" UINT __stdcall Prepare(MSIHANDLE session)
         const WideText nonce = rollbackDisabled.empty() ? DrawNonce() : WideText();
         const WideText configure = MsiAction::JoinFields({appName, path, product, nonce});
         const WideText identity = MsiAction::JoinFields({appName, product, nonce});
+        // The uninstall of the vendor's last application removes DataFolder
+        // whatever else is recorded; an empty property is an ordinary one.
+        WideText lastApplication;
+        ReadProperty(session, L"AdvancedEntrySilentLastApplication", lastApplication);
         const WideText name = MsiAction::JoinFields({appName});
+        const WideText removal = MsiAction::JoinFields({appName, lastApplication});
         const struct {
             const wchar_t* action;
             const WideText* data;
@@ -161,7 +168,7 @@ extern "C" UINT __stdcall Prepare(MSIHANDLE session)
             {L"AdvancedEntrySilentRegisterRollback", &identity},
             {L"AdvancedEntrySilentRegisterCommit", &identity},
             {L"AdvancedEntrySilentRemoveConfiguration", &name},
-            {L"AdvancedEntrySilentRemoveRegistration", &name},
+            {L"AdvancedEntrySilentRemoveRegistration", &removal},
         };
         for (const auto& target : targets)
             MsiSetPropertyW(session, target.action, target.data->c_str());
@@ -196,11 +203,13 @@ extern "C" UINT __stdcall ConfigureCommit(MSIHANDLE session)
     });
 }
 
-// Deferred: EntryPoint0's job, keeping what a rollback needs.
+// Deferred: records the application and stores DataFolder, keeping what a
+// rollback needs.
 extern "C" UINT __stdcall Register(MSIHANDLE session)
 {
-    return RunAction(session, "Register", kIdentityFields,
-                     [](const Fields& fields) { return RegisterWithBackup(nullptr, IdentityOf(fields)); });
+    return RunAction(session, "Register", kIdentityFields, [](const Fields& fields) {
+        return RegisterWithBackup(nullptr, AppNameFromWide(fields[0]), IdentityOf(fields));
+    });
 }
 
 extern "C" UINT __stdcall RegisterRollback(MSIHANDLE session)
@@ -223,9 +232,13 @@ extern "C" UINT __stdcall RemoveConfiguration(MSIHANDLE session)
     });
 }
 
-// Deferred, on uninstall: removes DataFolder.
+// Deferred, on uninstall: removes the application's record, and DataFolder
+// when no application of the vendor remains (or, for the vendor's last
+// application, whatever else is recorded).
 extern "C" UINT __stdcall RemoveRegistration(MSIHANDLE session)
 {
-    return RunAction(session, "RemoveRegistration", kNameFields,
-                     [](const Fields&) { return UnregisterDataFolder(); });
+    return RunAction(session, "RemoveRegistration", kRemovalFields, [](const Fields& fields) {
+        const AppNameText appName = AppNameFromWide(fields[0]);
+        return fields[1].empty() ? UnregisterApplication(appName) : UnregisterLastApplication(appName);
+    });
 }

@@ -404,6 +404,63 @@ TEST_F(MsiRollback, RegistrationCommitKeepsTheValue)
     EXPECT_TRUE(TestSupport::ReadRawValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby", "DataFolder"));
 }
 
+// Register records the application; its rollback takes back what it added;
+// the uninstall removes DataFolder when no recorded application remains.
+TEST_F(MsiRollback, TheApplicationsRecordLivesWithItsInstall)
+{
+    const char* records = "SOFTWARE\\Varnholt\\Quenby\\Applications";
+    const std::string name = TestSupport::Utf8(Name(L"App"));
+    const auto recorded = [&](const std::string& app) {
+        return TestSupport::ReadRawValue(HKEY_LOCAL_MACHINE, records, app).has_value();
+    };
+    const auto dataFolder = [] {
+        return TestSupport::ReadRawValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby", "DataFolder").has_value();
+    };
+
+    session_.Prepare(Name(L"App"), L"");
+    ASSERT_EQ(Word("Register"), "stored");
+    EXPECT_TRUE(recorded(name));
+    EXPECT_EQ(Word("RegisterRollback"), "removed");
+    EXPECT_FALSE(TestSupport::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt")) << "the rollback left keys";
+
+    // Installed beside another application: its uninstall keeps DataFolder,
+    // the other's goes on to remove it.
+    session_.Prepare(Name(L"App"), L"");
+    ASSERT_EQ(Word("Register"), "stored");
+    EXPECT_EQ(Word("RegisterCommit"), "discarded");
+    session_.Prepare(Name(L"Other"), L"");
+    ASSERT_EQ(Word("Register"), "stored");
+    EXPECT_EQ(Word("RegisterCommit"), "discarded");
+    session_.Prepare(Name(L"App"), L"");
+    EXPECT_EQ(Word("RemoveRegistration"), "registration-kept");
+    EXPECT_FALSE(recorded(name));
+    EXPECT_TRUE(dataFolder());
+    session_.Prepare(Name(L"Other"), L"");
+    EXPECT_EQ(Word("RemoveRegistration"), "unregistered");
+    EXPECT_FALSE(dataFolder());
+    EXPECT_FALSE(TestSupport::KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby"));
+
+    // A DataFolder from before the records stays; the last application's
+    // package removes it all the same.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby", 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    TestSupport::SetRawValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt\\Quenby", "DataFolder", REG_SZ,
+                             std::string("C:\\Earlier\0", 12));
+    session_.Prepare(Name(L"App"), L"");
+    ASSERT_EQ(Word("Register"), "stored");
+    EXPECT_EQ(Word("RegisterCommit"), "discarded");
+    EXPECT_EQ(Word("RemoveRegistration"), "registration-kept");
+    EXPECT_TRUE(dataFolder());
+    MsiSetPropertyW(session_.Handle(), L"AdvancedEntrySilentLastApplication", L"1");
+    session_.Prepare(Name(L"App"), L"");
+    MsiSetPropertyW(session_.Handle(), L"AdvancedEntrySilentLastApplication", L"");
+    EXPECT_EQ(Word("RemoveRegistration"), "unregistered");
+    EXPECT_FALSE(dataFolder());
+}
+
 // The action stopped dead after each of its calls that can change
 // something, and then its rollback, in another session: what stood before
 // comes back, byte for byte, and only what the install made goes.
