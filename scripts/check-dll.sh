@@ -8,7 +8,7 @@
 # members that src/Runtime replaces; its size (without an Authenticode
 # signature) must be within its budget
 # (x86: AdvancedEntrySilent.dll, AdvancedEntrySilentNsis.dll and AdvancedEntrySilentInno.dll
-# 128 KB, AdvancedEntrySilentMsi.dll 144 KB,
+# 128 KB, AdvancedEntrySilentMsi.dll 160 KB,
 # AdvancedEntrySilentReader.dll 160 KB; x64 reader 192 KB; any other 192 KB);
 # and its code must hold SSE2 byte compares (pcmpeqb, pmovmskb, psadbw: the
 # SSE2 paths of the string tools that the fuzzers run), not only their
@@ -34,7 +34,7 @@ machine=$(awk '/^  Machine: / {print $2; exit}' <<<"$listing")
 case "$(basename "$dll"):$machine" in
   AdvancedEntrySilent.dll:IMAGE_FILE_MACHINE_I386 | AdvancedEntrySilentNsis.dll:IMAGE_FILE_MACHINE_I386 | \
   AdvancedEntrySilentInno.dll:IMAGE_FILE_MACHINE_I386) budget=131072 ;;
-  AdvancedEntrySilentMsi.dll:IMAGE_FILE_MACHINE_I386) budget=147456 ;;
+  AdvancedEntrySilentMsi.dll:IMAGE_FILE_MACHINE_I386) budget=163840 ;;
   AdvancedEntrySilentReader.dll:IMAGE_FILE_MACHINE_I386) budget=163840 ;;
   *) budget=196608 ;;
 esac

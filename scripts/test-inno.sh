@@ -253,7 +253,7 @@ vendor_step() {
 # records: the names under Applications, sorted, one line.
 records() {
   wine reg query "$quenby\\Applications" /reg:32 </dev/null 2>/dev/null | tr -d '\r' |
-    sed -n 's/^    \(.*[^ ]\)  *REG_SZ .*/\1/p' | sort | paste -sd, || true
+    sed -n 's/^    \(.*[^ ]\)  *REG_SZ .*/\1/p' | LC_ALL=C sort | paste -sd, || true
 }
 for first in nsis inno; do
   second=inno
