@@ -189,8 +189,8 @@ std::optional<Outcome> CreateTemporary(HANDLE folder, const WideText& name, cons
                                        SecurityFunction setSecurity, ScopedHandle& file)
 {
     const ULONG attributes = existing.Attributes != 0 ? existing.Attributes : FILE_ATTRIBUTE_NORMAL;
-    // WRITE_OWNER only where there is an owner to give; a file system that
-    // refuses it to the creator gets the file without it (and its owner).
+    // WRITE_OWNER only where there is an owner to give. Where a create with
+    // it is refused, the file is made without it and keeps the creator's owner.
     ACCESS_MASK access = GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC;
     if (!existing.Security.empty())
         access |= WRITE_OWNER;
