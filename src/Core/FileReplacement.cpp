@@ -5,6 +5,7 @@
 
 #include <winternl.h>
 
+#include <cstring>
 #include <vector>
 
 namespace AdvancedEntrySilent {
@@ -96,16 +97,20 @@ bool HeldByAnother(DWORD error)
 // held folder.
 struct Existing {
     DWORD Attributes = 0;
-    std::vector<unsigned char> Security;  // its DACL, self-relative; empty when unreadable
+    std::vector<unsigned char> Security;  // its owner and DACL, self-relative; empty when unreadable
 };
 
-std::vector<unsigned char> DaclOf(HANDLE file)
+constexpr SECURITY_INFORMATION kKeptSecurity = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+
+// The owner and DACL of the open `file` (opened with READ_CONTROL) as a
+// self-relative descriptor; empty when they cannot be read.
+std::vector<unsigned char> SecurityOf(HANDLE file)
 {
     std::vector<unsigned char> security(256);
     for (int attempt = 0; attempt < 3; ++attempt) {
         DWORD needed = 0;
-        if (GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, security.data(),
-                                    static_cast<DWORD>(security.size()), &needed)) {
+        if (GetKernelObjectSecurity(file, kKeptSecurity, security.data(), static_cast<DWORD>(security.size()),
+                                    &needed)) {
             return security;
         }
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= security.size())
@@ -113,6 +118,67 @@ std::vector<unsigned char> DaclOf(HANDLE file)
         security.resize(needed);
     }
     return std::vector<unsigned char>();
+}
+
+bool SameBytes(const void* a, DWORD aSize, const void* b, DWORD bSize)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return aSize == bSize && std::memcmp(a, b, aSize) == 0;
+}
+
+// Which of the owner and the DACL of `earlier` the descriptor `now` lacks,
+// compared byte for byte (the DACL with its protected and auto-inherited
+// flags); both when `now` is empty.
+SECURITY_INFORMATION Differences(const std::vector<unsigned char>& now, const std::vector<unsigned char>& earlier)
+{
+    if (now.empty())
+        return kKeptSecurity;
+    const PSECURITY_DESCRIPTOR a = const_cast<unsigned char*>(now.data());
+    const PSECURITY_DESCRIPTOR b = const_cast<unsigned char*>(earlier.data());
+    SECURITY_INFORMATION differences = 0;
+    PSID ownerA = nullptr;
+    PSID ownerB = nullptr;
+    BOOL defaulted = FALSE;
+    if (!GetSecurityDescriptorOwner(a, &ownerA, &defaulted) || !GetSecurityDescriptorOwner(b, &ownerB, &defaulted) ||
+        !SameBytes(ownerA, ownerA ? GetLengthSid(ownerA) : 0, ownerB, ownerB ? GetLengthSid(ownerB) : 0)) {
+        differences |= OWNER_SECURITY_INFORMATION;
+    }
+    constexpr SECURITY_DESCRIPTOR_CONTROL kDaclFlags = SE_DACL_PRESENT | SE_DACL_PROTECTED | SE_DACL_AUTO_INHERITED;
+    SECURITY_DESCRIPTOR_CONTROL controlA = 0;
+    SECURITY_DESCRIPTOR_CONTROL controlB = 0;
+    DWORD revision = 0;
+    PACL daclA = nullptr;
+    PACL daclB = nullptr;
+    BOOL present = FALSE;
+    if (!GetSecurityDescriptorControl(a, &controlA, &revision) || !GetSecurityDescriptorControl(b, &controlB, &revision) ||
+        (controlA & kDaclFlags) != (controlB & kDaclFlags) || !GetSecurityDescriptorDacl(a, &present, &daclA, &defaulted) ||
+        !GetSecurityDescriptorDacl(b, &present, &daclB, &defaulted) ||
+        !SameBytes(daclA, daclA ? daclA->AclSize : 0, daclB, daclB ? daclB->AclSize : 0)) {
+        differences |= DACL_SECURITY_INFORMATION;
+    }
+    return differences;
+}
+
+// Gives the new `file` the owner and DACL in `earlier`, setting only what
+// differs (Wine turns every DACL set into a Unix mode, and its mapping does
+// not give back the mode it read). False when the DACL cannot be set; an
+// owner this process may not assign leaves the creator's.
+bool TakeSecurity(HANDLE file, const std::vector<unsigned char>& earlier, SecurityFunction setSecurity)
+{
+    if (earlier.empty())
+        return true;
+    const SECURITY_INFORMATION differences = Differences(SecurityOf(file), earlier);
+    if (differences == 0)
+        return true;
+    const PSECURITY_DESCRIPTOR security = const_cast<unsigned char*>(earlier.data());
+    if (setSecurity(file, differences, security))
+        return true;
+    if ((differences & OWNER_SECURITY_INFORMATION) == 0)
+        return false;
+    // Either part may have been refused: the DACL alone decides.
+    return (differences & DACL_SECURITY_INFORMATION) == 0 ||
+           setSecurity(file, DACL_SECURITY_INFORMATION, security) != FALSE;
 }
 
 // Why `name` must be left alone, or nullopt.
@@ -134,29 +200,40 @@ std::optional<Outcome> Inspect(HANDLE folder, const WideText& name, Existing& ex
         return Outcome::FileIsFolder;
     if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
         return Outcome::FileReadOnly;
+    // A link, or a name of a file that has others (a hard link), is not the
+    // plug-in's file: the new one takes nothing of it.
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || information.nNumberOfLinks != 1)
+        return std::nullopt;
     existing.Attributes = information.dwFileAttributes & kKeptAttributes;
-    existing.Security = DaclOf(file.Get());
+    existing.Security = SecurityOf(file.Get());
     return std::nullopt;
 }
 
 // Creates the temporary file in the held folder, with the identity of the
 // file it replaces. `file` is left closed on failure.
 std::optional<Outcome> CreateTemporary(HANDLE folder, const WideText& name, const Existing& existing,
-                                       ScopedHandle& file)
+                                       SecurityFunction setSecurity, ScopedHandle& file)
 {
     const ULONG attributes = existing.Attributes != 0 ? existing.Attributes : FILE_ATTRIBUTE_NORMAL;
+    // WRITE_OWNER only where there is an owner to give. Where a create with
+    // it is refused, the file is made without it and keeps the creator's owner.
+    ACCESS_MASK access = GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC;
+    if (!existing.Security.empty())
+        access |= WRITE_OWNER;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         HANDLE created = nullptr;
-        const DWORD error = OpenInFolder(folder, TemporaryName(name), GENERIC_WRITE | DELETE | WRITE_DAC,
-                                         attributes, 0, FILE_CREATE, FILE_NON_DIRECTORY_FILE, created);
+        const DWORD error = OpenInFolder(folder, TemporaryName(name), access, attributes, 0, FILE_CREATE,
+                                         FILE_NON_DIRECTORY_FILE, created);
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
             continue;  // left behind by a writer that was killed
+        if (error == ERROR_ACCESS_DENIED && (access & WRITE_OWNER) != 0) {
+            access &= ~static_cast<ACCESS_MASK>(WRITE_OWNER);
+            continue;
+        }
         if (error != ERROR_SUCCESS)
             return Outcome::DataFolderNotWritable;
         file.Reset(created);
-        if (!existing.Security.empty() &&
-            !SetKernelObjectSecurity(file.Get(), DACL_SECURITY_INFORMATION,
-                                     const_cast<unsigned char*>(existing.Security.data()))) {
+        if (!TakeSecurity(file.Get(), existing.Security, setSecurity)) {
             DeleteByHandle(file.Get());
             file.Close();
             return Outcome::WriteFailed;
@@ -193,13 +270,13 @@ int RenameRetryWait(int retry)
 }
 
 std::optional<Outcome> ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes,
-                                        FlushFunction flush)
+                                        FlushFunction flush, SecurityFunction setSecurity)
 {
     Existing existing;
     if (const std::optional<Outcome> failure = Inspect(folder, name, existing))
         return failure;
     ScopedHandle file;
-    if (const std::optional<Outcome> failure = CreateTemporary(folder, name, existing, file))
+    if (const std::optional<Outcome> failure = CreateTemporary(folder, name, existing, setSecurity, file))
         return failure;
 
     std::optional<Outcome> failure;

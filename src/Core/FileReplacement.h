@@ -16,6 +16,9 @@ namespace AdvancedEntrySilent {
 // How a written file is flushed to disk: FlushFileBuffers, or a stand-in
 // that a test hands to see what a failing flush does.
 using FlushFunction = BOOL(WINAPI*)(HANDLE);
+// How a security descriptor is put on the new file: SetKernelObjectSecurity,
+// or a stand-in that a test hands to see what a refused one does.
+using SecurityFunction = BOOL(WINAPI*)(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
 
 // Replaces `name` (one level, no backslash) in the folder `folder` holds
 // (opened for listing and adding files, see OpenPlainDataFolder) by a file
@@ -25,10 +28,18 @@ using FlushFunction = BOOL(WINAPI*)(HANDLE);
 //    and `name` is left alone;
 //  - a new temporary file "<name>.<pid>-<n>.tmp" is created in that folder
 //    (only where no such file exists; none can: DataFolderNotWritable),
-//    with the hidden, system and archive attributes and the DACL of the
-//    existing `name` (its DACL when it can be read; one that cannot be put
-//    on the new file is WriteFailed); a new `name` gets what the folder
-//    passes on;
+//    with the hidden, system and archive attributes, the owner and the DACL
+//    of the existing `name` (when they can be read; read back, they are the
+//    earlier file's byte for byte, the DACL's protected and auto-inherited
+//    flags included); a new `name`, and one that is a link or a hard link
+//    (a name of a file with others, not the plug-in's), gets what the
+//    folder passes on;
+//  - only what differs from what the new file got is set. A DACL that cannot
+//    be put on the new file is WriteFailed. An owner this process may not
+//    assign (another user's, without the restore privilege enabled, which
+//    the call never enables) is no failure: the new file keeps the owner it
+//    was created with, the default owner of the caller's token (Wine
+//    accepts every owner and keeps none: its owner is the Unix file's);
 //  - every write is checked and the file is flushed; a flush refused with
 //    ERROR_INVALID_FUNCTION or ERROR_NOT_SUPPORTED (a redirector that has the
 //    data already) is no failure, any other failure is WriteFailed;
@@ -38,9 +49,11 @@ using FlushFunction = BOOL(WINAPI*)(HANDLE);
 // Returns nullopt when `name` was replaced, else the outcome of the step
 // that failed: the temporary file is then deleted through its own handle and
 // an earlier `name` is left exactly as it was. A link at `name` is replaced,
-// not followed. `flush` is FlushFileBuffers outside tests.
+// not followed. `flush` is FlushFileBuffers and `setSecurity`
+// SetKernelObjectSecurity outside tests.
 std::optional<Outcome> ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes,
-                                        FlushFunction flush = FlushFileBuffers);
+                                        FlushFunction flush = FlushFileBuffers,
+                                        SecurityFunction setSecurity = SetKernelObjectSecurity);
 
 // Whether `candidate` is a temporary file of a replace of `name`:
 // "<name>.<hex>-<hex>.tmp", as ReplaceFileWhole names them (letter case

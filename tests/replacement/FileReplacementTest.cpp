@@ -1,5 +1,5 @@
 // ReplaceFileWhole in a folder held open by OpenPlainDataFolder, as the
-// plug-in calls it: the file's attributes and DACL survive, a flush that a
+// plug-in calls it: the file's attributes, owner and DACL survive, a flush that a
 // redirector does not support drops nothing, a held file is waited for a
 // bounded time, and once the folder is held, moving it away and putting a
 // link in its place leads no byte outside.
@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -177,6 +178,228 @@ TEST_F(Replacement, DaclOfTheReplacedFileSurvives)
     EXPECT_STREQ(OutcomeWord(Replace()), "written");
     EXPECT_EQ(ReadFileBytes(Index()), std::string(kNew));
     EXPECT_EQ(DaclText(Index()), before);
+}
+
+// The owner SID and the DACL of a file as GetKernelObjectSecurity reads
+// them: their bytes, the DACL's control flags, and SDDL for the messages.
+struct OwnerAndDacl {
+    std::string owner;
+    std::string dacl;
+    SECURITY_DESCRIPTOR_CONTROL flags = 0;
+    std::string text;
+    bool operator==(const OwnerAndDacl& other) const
+    {
+        return owner == other.owner && dacl == other.dacl && flags == other.flags;
+    }
+};
+
+std::optional<OwnerAndDacl> ReadOwnerAndDacl(const std::string& path)
+{
+    const ScopedHandle file(CreateFileA(path.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.Valid())
+        return std::nullopt;
+    const SECURITY_INFORMATION wanted = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    std::vector<unsigned char> security(4096);
+    DWORD needed = 0;
+    if (!GetKernelObjectSecurity(file.Get(), wanted, security.data(), static_cast<DWORD>(security.size()), &needed))
+        return std::nullopt;
+    OwnerAndDacl read;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    DWORD revision = 0;
+    if (!GetSecurityDescriptorOwner(security.data(), &owner, &defaulted) ||
+        !GetSecurityDescriptorDacl(security.data(), &present, &dacl, &defaulted) ||
+        !GetSecurityDescriptorControl(security.data(), &read.flags, &revision))
+        return std::nullopt;
+    if (owner)
+        read.owner.assign(static_cast<const char*>(owner), GetLengthSid(owner));
+    if (dacl)
+        read.dacl.assign(reinterpret_cast<const char*>(dacl), dacl->AclSize);
+    read.flags &= SE_DACL_PRESENT | SE_DACL_PROTECTED | SE_DACL_AUTO_INHERITED;
+    char* text = nullptr;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorA(security.data(), SDDL_REVISION_1, wanted, &text, nullptr)) {
+        read.text = text;
+        LocalFree(text);
+    }
+    return read;
+}
+
+// This process's user, as SDDL names a SID.
+std::string UserSid()
+{
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened))
+        return std::string();
+    const ScopedHandle token(opened);
+    std::vector<unsigned char> user(256);
+    DWORD size = 0;
+    char* text = nullptr;
+    if (!GetTokenInformation(token.Get(), TokenUser, user.data(), static_cast<DWORD>(user.size()), &size) ||
+        !ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &text))
+        return std::string();
+    const std::string sid = text;
+    LocalFree(text);
+    return sid;
+}
+
+// Writes kEarlier as a new file at `path` with the DACL `sddl` set on it
+// (none set when empty); its owner and DACL as read back, or nullopt.
+std::optional<OwnerAndDacl> WriteEarlier(const std::string& path, const std::string& sddl)
+{
+    DeleteFileA(path.c_str());
+    if (!TestSupport::WriteFileBytes(path, kEarlier))
+        return std::nullopt;
+    if (!sddl.empty()) {
+        PSECURITY_DESCRIPTOR wanted = nullptr;
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &wanted, nullptr))
+            return std::nullopt;
+        const BOOL set = SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, wanted);
+        LocalFree(wanted);
+        if (!set)
+            return std::nullopt;
+    }
+    return ReadOwnerAndDacl(path);
+}
+
+// The Unix mode Wine gives the file ("644"), or "" outside Wine.
+std::string UnixMode(const std::string& path)
+{
+    const std::optional<std::string> unix = TestSupport::UnixPath(path);
+    if (!unix)
+        return std::string();
+    const TestSupport::ShellRun run = TestSupport::RunShell("stat -c %a " + TestSupport::ShellQuote(*unix));
+    return run.exitCode == 0 ? run.output : "stat failed: " + run.output;
+}
+
+// Each earlier index.dat's owner and DACL, read back after the replace, are
+// the earlier ones byte for byte: one as the folder passes it on, and
+// explicit ones that differ from that (so that a copy that did nothing
+// shows). Under Wine, which keeps a DACL only as the Unix mode it maps it to,
+// the mode stays too: a 644 file is 644 after the replace, not 775.
+TEST_F(Replacement, OwnerAndDaclOfTheReplacedFileSurviveByteForByte)
+{
+    Hold();
+    const std::string user = UserSid();
+    ASSERT_FALSE(user.empty());
+    const std::string fresh = folder_ + "\\fresh.dat";
+    ASSERT_TRUE(TestSupport::WriteFileBytes(fresh, kEarlier));
+    const std::optional<OwnerAndDacl> passedOn = ReadOwnerAndDacl(fresh);
+    ASSERT_TRUE(DeleteFileA(fresh.c_str()));
+    ASSERT_TRUE(passedOn);
+
+    struct Case {
+        const char* what;
+        std::string dacl;  // SDDL set on the earlier file; empty: what the folder passes on
+    };
+    const Case cases[] = {
+        {"as the folder passes it on", ""},
+        {"only SYSTEM and this user, protected", "D:P(A;;FA;;;SY)(A;;FA;;;" + user + ")"},
+        {"everyone may do everything", "D:P(A;;FA;;;SY)(A;;FA;;;" + user + ")(A;;FA;;;WD)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<OwnerAndDacl> before = WriteEarlier(Index(), c.dacl);
+        ASSERT_TRUE(before) << GetLastError();
+        if (!c.dacl.empty()) {
+            ASSERT_FALSE(*before == *passedOn) << "the case shows nothing: " << before->text;
+        }
+        const std::string modeBefore = UnixMode(Index());
+
+        EXPECT_STREQ(OutcomeWord(Replace()), "written");
+        EXPECT_EQ(ReadFileBytes(Index()), std::string(kNew));
+        const std::optional<OwnerAndDacl> after = ReadOwnerAndDacl(Index());
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(*after == *before) << "before " << before->text << "\nafter  " << after->text;
+        EXPECT_EQ(UnixMode(Index()), modeBefore);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"index.dat"});
+    }
+}
+
+// What the stand-ins for SetKernelObjectSecurity were asked to set, in order.
+std::vector<SECURITY_INFORMATION> g_securitySets;
+
+BOOL WINAPI RefuseEverySecurity(HANDLE, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR)
+{
+    g_securitySets.push_back(what);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+// As Windows refuses an owner that the caller's token may not assign.
+BOOL WINAPI RefuseAnyOwner(HANDLE file, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR security)
+{
+    g_securitySets.push_back(what);
+    if ((what & OWNER_SECURITY_INFORMATION) != 0) {
+        SetLastError(ERROR_INVALID_OWNER);
+        return FALSE;
+    }
+    return SetKernelObjectSecurity(file, what, security);
+}
+
+Outcome ReplaceWithSecurity(HANDLE folder, AdvancedEntrySilent::SecurityFunction setSecurity)
+{
+    g_securitySets.clear();
+    return ReplaceFileWhole(folder, L"index.dat", kNew, FlushFileBuffers, setSecurity).value_or(Outcome::Written);
+}
+
+// A DACL that cannot be put on the new file fails the replace and leaves
+// the earlier file as it was; one that the new file has already is not set
+// at all.
+TEST_F(Replacement, DaclThatCannotBeSetFailsOnlyWhereItDiffers)
+{
+    Hold();
+    const std::string user = UserSid();
+    ASSERT_FALSE(user.empty());
+    struct Case {
+        const char* what;
+        std::string dacl;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"as the folder passes it on", "", "written"},
+        {"explicit", "D:P(A;;FA;;;SY)(A;;FA;;;" + user + ")", "write-failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<OwnerAndDacl> before = WriteEarlier(Index(), c.dacl);
+        ASSERT_TRUE(before) << GetLastError();
+
+        EXPECT_STREQ(OutcomeWord(ReplaceWithSecurity(held_.Get(), RefuseEverySecurity)), c.outcome);
+        const bool written = std::string(c.outcome) == "written";
+        EXPECT_EQ(g_securitySets.empty(), written);
+        EXPECT_EQ(ReadFileBytes(Index()), std::string(written ? kNew : kEarlier));
+        const std::optional<OwnerAndDacl> after = ReadOwnerAndDacl(Index());
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(*after == *before) << "before " << before->text << "\nafter  " << after->text;
+        EXPECT_EQ(Entries(), std::vector<std::string>{"index.dat"}) << "a temporary file stays";
+    }
+}
+
+// An earlier file owned by another user: an owner the process may not give
+// the new file does not fail the replace, and its DACL is then set alone.
+// Wine names every file of another Unix user's the anonymous logon and keeps
+// no owner it is given; Windows would refuse such an owner without the
+// restore privilege, as the stand-in does.
+TEST_F(Replacement, OwnerThatCannotBeGivenLeavesTheCreatorsAndTheDaclIsStillSet)
+{
+    const std::optional<std::string> unix = TestSupport::UnixPath(Index());
+    if (!unix || !TestSupport::UnixUserIsRoot())
+        GTEST_SKIP() << "needs Wine run by root: the earlier file is given to another Unix user";
+    Hold();
+    ASSERT_TRUE(TestSupport::WriteFileBytes(Index(), kEarlier));
+    const TestSupport::ShellRun given = TestSupport::RunShell("chown 65534 " + TestSupport::ShellQuote(*unix));
+    ASSERT_EQ(given.exitCode, 0) << given.output;
+    const std::optional<OwnerAndDacl> before = ReadOwnerAndDacl(Index());
+    ASSERT_TRUE(before);
+
+    EXPECT_STREQ(OutcomeWord(ReplaceWithSecurity(held_.Get(), RefuseAnyOwner)), "written");
+    EXPECT_EQ(ReadFileBytes(Index()), std::string(kNew));
+    const std::vector<SECURITY_INFORMATION> asked = {OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                                     DACL_SECURITY_INFORMATION};
+    EXPECT_EQ(g_securitySets, asked) << "before " << before->text;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"index.dat"});
 }
 
 BOOL WINAPI FlushRefusedAsInvalidFunction(HANDLE)

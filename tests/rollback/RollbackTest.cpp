@@ -276,12 +276,15 @@ TEST_F(MsiRollback, AHardLinkAtIndexDatIsNeverRead)
 {
     TestSupport::MakeFolder(Path(L"App"));
     ASSERT_TRUE(WriteBytes(Path(L"secret.txt"), "SECRET"));
+    ASSERT_TRUE(SetFileAttributesW(Path(L"secret.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(CreateHardLinkW(Path(L"App\\index.dat").c_str(), Path(L"secret.txt").c_str(), nullptr));
 
     EXPECT_EQ(Configure(L"App", L"D:\\New"), "written");
     EXPECT_EQ(KeptBytes().find("SECRET"), std::string::npos);
     EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"App\\index.dat")), std::string(kNew)) << "the name is replaced";
     EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"secret.txt")), std::string("SECRET")) << "never written through";
+    EXPECT_EQ(GetFileAttributesW(Path(L"App\\index.dat").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u)
+        << "the new file took the linked file's attributes";
 
     EXPECT_EQ(Word("ConfigureRollback"), "removed");
     EXPECT_FALSE(PathExists(Path(L"App\\index.dat")));
