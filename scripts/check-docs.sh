@@ -7,7 +7,26 @@
 #   puts files in;
 # - tests/README.md names every ctest entry of the build;
 # - the generated figures of docs/BUILDING.md match the build (when the
-#   build has the DLLs and scripts/dll-sizes.sh is there).
+#   build has the DLLs and scripts/dll-sizes.sh is there);
+# - every repository path a page (README.md, docs/*.md, tests/README.md)
+#   names exists in the tree: the targets of its Markdown links, and the words
+#   in backticks or in code blocks that begin with one of the tree's top
+#   folders (docs/, scripts/, src/, tests/, examples/, tools/, cmake/, bench/,
+#   fuzz/); Windows and zip paths (backslashes, Bin/..., MSI/Example/...),
+#   build outputs (build/...), globs and elided paths (*, ?, <...>, ...) are
+#   not the tree's and are passed over;
+# - the shipped DLLs are named alike everywhere: scripts/release.sh's
+#   `binaries` and docs/RELEASING.md's signed files (each path, and its "N
+#   files, M DLLs"), the DLLs of scripts/dll-sizes.sh's table and of
+#   docs/BUILDING.md's, and, with a build, the AdvancedEntrySilent*.dll files
+#   the build makes in bin/ against scripts/dll-sizes.sh's paths;
+# - the outcome lines the pages show are forms the code prints: each
+#   "<product> <version>: <function>: <word>" names a product, a function and
+#   a word of the sources (src/**/kProduct, the Report/Finish/RunAction names,
+#   src/Core/Outcome.cpp's words); every product the sources print is in
+#   docs/TROUBLESHOOTING.md's adapter table and is found by its grep -E
+#   expression; each word of its outcome table and each word of a Setup log
+#   line ("AdvancedEntrySilent: <function>: <word>") is one of the code's.
 # usage: check-docs.sh [--root DIR] BUILD-DIR
 #   --root   the tree whose docs are checked (default: this script's tree);
 #            the scripts listed above are read from it too
@@ -71,5 +90,104 @@ if [ -f "$root/scripts/dll-sizes.sh" ] && [ -f "$build/bin/AdvancedEntrySilent.d
   else
     failed=1
   fi
+fi
+# --- the repository paths the pages name
+pages=("$root/README.md" "$root"/docs/*.md "$root/tests/README.md")
+prefix='(docs|scripts|src|tests|examples|tools|cmake|bench|fuzz)/'
+missing=
+for page in "${pages[@]}"; do
+  [ -f "$page" ] || continue
+  dir=$(dirname "$page")
+  name=${page#"$root"/}
+  # Markdown link targets, relative to the page.
+  while read -r target; do
+    target=${target%%#*}
+    case "$target" in ''|http:*|https:*|mailto:*) continue ;; esac
+    [ -e "$dir/$target" ] || missing+="$name: ($target)"$'\n'
+  done < <({ grep -oE '\]\([^) ]+\)' "$page" || true; } | sed 's/^](//; s/)$//')
+  # Words in backticks (outside code blocks) and words of code blocks.
+  while read -r word; do
+    word=${word%/}
+    case "$word" in *'*'*|*'?'*|*'<'*|*'>'*|*...*|*'$'*|*'\'*) continue ;; esac
+    [ -e "$root/$word" ] || missing+="$name: $word"$'\n'
+  done < <({ awk '/^ *```/ {code = !code; next} !code' "$page" | { grep -oE '`[^`]+`' || true; } | tr -d '`'
+             awk '/^ *```/ {code = !code; next} code' "$page"; } |
+           tr -s ' \t"(),;:=' '\n' | grep -E "^$prefix[A-Za-z0-9_.*?<>\$/\\-]*$" | sort -u)
+done
+if [ -z "$missing" ]; then
+  echo "the repository paths the pages name: ok"
+else
+  echo "the pages name these paths, which are not in the tree:"; printf '%s' "$missing"
+  failed=1
+fi
+
+# --- the shipped DLLs
+release_binaries=$(sed -n '/^binaries=(/,/)/p' "$root/scripts/release.sh" | sed 's/^binaries=(//; s/)$//' |
+  tr -s ' \n' '\n' | sed '/^$/d' | sort)
+signed_doc=$(sed -n '/^## Signing/,/^## /p' "$root/docs/RELEASING.md" | awk '/^```/ {code = !code; next} !code' |
+  grep -oE '`[A-Za-z0-9\\._-]+\.(dll|exe)`' | tr -d '`' | tr '\\' / | sort)
+same "docs/RELEASING.md's signed files" "$release_binaries" "$signed_doc"
+number() {
+  local words=(zero one two three four five six seven eight nine ten eleven twelve)
+  local i
+  for i in "${!words[@]}"; do [ "${words[$i]}" = "$1" ] && { echo "$i"; return; }; done
+  echo "$1"
+}
+counts=$(sed -n '/^## Signing/,/^## /p' "$root/docs/RELEASING.md" | tr '\n' ' ' |
+  grep -oE '[a-z]+ files, [a-z]+ DLLs' | head -1 || true)
+if [ -n "$counts" ]; then
+  read -r files _ dlls _ <<<"$counts"
+  same "docs/RELEASING.md's count of signed files" "$(grep -c . <<<"$release_binaries")" "$(number "$files")"
+  same "docs/RELEASING.md's count of signed DLLs" "$(grep -c '\.dll$' <<<"$release_binaries")" "$(number "$dlls")"
+fi
+release_dlls=$(grep '\.dll$' <<<"$release_binaries" | sed 's|.*/||' | sort)
+sizes_rows=$(sed -n 's/^ *row "\([^"]*\)" .*/\1/p' "$root/scripts/dll-sizes.sh")
+sizes_dlls=$(sed 's|.*/||' <<<"$sizes_rows" | sort)
+same "scripts/dll-sizes.sh's DLLs (< the release's)" "$release_dlls" "$sizes_dlls"
+building_dlls=$(sed -n '/^<!-- dll-sizes/,/^<!-- \/dll-sizes/p' "$root/docs/BUILDING.md" |
+  sed -n 's/^| \([A-Za-z0-9_.-]*\.dll\) |.*/\1/p' | sort)
+same "docs/BUILDING.md's DLLs (< the release's)" "$release_dlls" "$building_dlls"
+if [ -d "$build/bin" ]; then
+  built=$(cd "$build/bin" && find . -name 'AdvancedEntrySilent*.dll' -printf '%P\n' | sort)
+  named=$(sed -n 's|^\$build/bin/||p' <<<"$sizes_rows" | sort)
+  same "the DLLs the build makes (< build) and scripts/dll-sizes.sh's" "$built" "$named"
+fi
+
+# --- the outcome lines
+words=$(sed -n 's/.*return "\([a-z-]*\)";.*/\1/p' "$root/src/Core/Outcome.cpp" | grep -vx unknown | sort -u)
+products=$(grep -rhoE 'kProduct = "[^"]+"|Report\("AdvancedEntrySilent"' "$root/src" |
+  sed 's/^kProduct = "//; s/^Report("//; s/"$//' | sort -u)
+functions=$(grep -rhoE '(Finish\(|RunAction\(session, |Report\("AdvancedEntrySilent", )"[A-Za-z0-9]+"' "$root/src" |
+  sed 's/.*"\([A-Za-z0-9]*\)"$/\1/' | sort -u)
+wrong=
+while IFS=$'\t' read -r name line product function word; do
+  grep -qxF "$product" <<<"$products" || wrong+="$name: no adapter prints the product in: $line"$'\n'
+  grep -qxF "$function" <<<"$functions" || wrong+="$name: no adapter tells the function in: $line"$'\n'
+  grep -qxF "$word" <<<"$words" || wrong+="$name: src/Core/Outcome.cpp has no word \"$word\" in: $line"$'\n'
+done < <(for page in "${pages[@]}"; do
+           [ -f "$page" ] || continue
+           { grep -oE 'AdvancedEntrySilent[A-Za-z]*( \([a-z0-9-]+\))? [0-9][0-9A-Za-z.-]*: [A-Za-z0-9]+: [A-Za-z-]+' "$page" || true; } |
+             sed -E "s#^((AdvancedEntrySilent[A-Za-z]*)( \([a-z0-9-]+\))?) [^:]*: ([A-Za-z0-9]+): ([A-Za-z-]+)\$#${page#"$root"/}\t&\t\1\t\4\t\5#"
+         done)
+troubleshooting=$root/docs/TROUBLESHOOTING.md
+while read -r word; do
+  grep -qxF "$word" <<<"$words" || wrong+="docs/TROUBLESHOOTING.md: src/Core/Outcome.cpp has no word \"$word\" (outcome table)"$'\n'
+done < <(sed -n '/^| Outcome | Cause |/,/^$/p' "$troubleshooting" | sed -n 's/^| `\([^`]*\)` |.*/\1/p')
+while read -r word; do
+  grep -qxF "$word" <<<"$words" || wrong+="a Setup log line shows \"$word\", which src/Core/Outcome.cpp does not have"$'\n'
+done < <({ grep -ohE '^[0-9-]+ [0-9:.]+ +AdvancedEntrySilent: [A-Za-z]+: [A-Za-z-]+$' "${pages[@]}" || true; } | sed 's/.*: //')
+adapter_table=$(sed -n '/^| Adapter | `<product>` |/,/^$/p' "$troubleshooting" | cut -d'|' -f3)
+expression=$(sed -n "s/^grep -aoE '\([^']*\)' .*/\1/p" "$troubleshooting" | head -1)
+while read -r product; do
+  grep -qF "\`$product\`" <<<"$adapter_table" ||
+    wrong+="docs/TROUBLESHOOTING.md: the adapter table does not show the product $product"$'\n'
+  grep -qE "$expression" <<<"$product 1.2.0: Configure: written" ||
+    wrong+="docs/TROUBLESHOOTING.md: its grep expression does not find the lines of $product"$'\n'
+done <<<"$products"
+if [ -z "$wrong" ]; then
+  echo "the outcome lines the pages show: ok"
+else
+  echo "the pages show outcome lines the code does not print:"; printf '%s' "$wrong"
+  failed=1
 fi
 exit $failed

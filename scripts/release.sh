@@ -9,7 +9,8 @@
 #     Plugins/x86-unicode/     AdvancedEntrySilentNsis.dll (Unicode installers)
 #     Include/                 AdvancedEntrySilent.nsh
 #     Examples/                the NSIS examples (examples/nsis/*.nsi)
-#     Docs/                    NSIS.md
+#     Docs/                    NSIS.md, and the pages README.md points to: FILES.md,
+#                              TROUBLESHOOTING.md, APPLICATIONS.md
 #     Inno/                    AdvancedEntrySilentInno.dll, AdvancedEntrySilent.iss, INNO.md,
 #                              Examples/ (examples/inno/*.iss): the Inno Setup companion
 #     MSI/                     AdvancedEntrySilentMsi.dll (Windows Installer custom actions),
@@ -114,7 +115,8 @@ put Plugins/x86-ansi "$bin/nsis/x86-ansi/AdvancedEntrySilentNsis.dll"
 put Plugins/x86-unicode "$bin/nsis/x86-unicode/AdvancedEntrySilentNsis.dll"
 put Include "$work/src/src/NsisPlugin/AdvancedEntrySilent.nsh"
 put Examples "$work/src/examples/nsis/"*.nsi
-put Docs "$work/src/docs/NSIS.md"
+put Docs "$work/src/docs/NSIS.md" "$work/src/docs/FILES.md" "$work/src/docs/TROUBLESHOOTING.md" \
+  "$work/src/docs/APPLICATIONS.md"
 put Inno "$bin/inno/AdvancedEntrySilentInno.dll" "$work/src/src/InnoSetup/AdvancedEntrySilent.iss" "$work/src/docs/INNO.md"
 put Inno/Examples "$work/src/examples/inno/"*.iss
 put MSI "$bin/AdvancedEntrySilentMsi.dll" "$work/src/src/MsiAction/AdvancedEntrySilent.wxs" \

@@ -70,7 +70,8 @@ binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
 
 echo "=== layout"
 expected_files=$(printf '%s\n' CHANGELOG.md LICENSE README.md RELEASE-NOTES.md SHA256SUMS "${binaries[@]}" \
-  Include/AdvancedEntrySilent.nsh Docs/NSIS.md Inno/AdvancedEntrySilent.iss Inno/INNO.md \
+  Include/AdvancedEntrySilent.nsh Docs/NSIS.md Docs/FILES.md Docs/TROUBLESHOOTING.md Docs/APPLICATIONS.md \
+  Inno/AdvancedEntrySilent.iss Inno/INNO.md \
   Reader/include/AdvancedEntrySilentReader.h Reader/include/AdvancedEntrySilentReader.hpp \
   Reader/lib/x86/libAdvancedEntrySilentReader.dll.a Reader/lib/x64/libAdvancedEntrySilentReader.dll.a \
   Reader/lib/x86/AdvancedEntrySilentReader.lib Reader/lib/x64/AdvancedEntrySilentReader.lib \

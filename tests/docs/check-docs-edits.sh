@@ -8,13 +8,12 @@ build=${2:?}
 temp=$(mktemp -d)
 trap 'rm -rf "$temp"' EXIT
 
+# The whole tree but the build, so that the paths the pages name can be
+# looked up in the copy.
 copy() {
   rm -rf "$temp/tree"
-  mkdir -p "$temp/tree/docs" "$temp/tree/scripts" "$temp/tree/tests"
-  cp "$source/README.md" "$temp/tree/"
-  cp "$source"/docs/*.md "$temp/tree/docs/"
-  cp "$source"/scripts/*.sh "$temp/tree/scripts/"
-  cp "$source/tests/README.md" "$temp/tree/tests/"
+  mkdir -p "$temp/tree"
+  tar -C "$source" --exclude=./build --exclude=./dist --exclude=./.git -cf - . | tar -C "$temp/tree" -xf -
 }
 
 failed=0
@@ -32,6 +31,21 @@ edits=(
   "a fuzz target that is not run%docs/FUZZING.md%s/^| \`TrimFuzzer\` |/| \`TrimFuzzer\` |\n| \`GoneFuzzer\` | nothing |/"
   "a zip folder renamed%docs/RELEASING.md%s/^| \`Include\\\\\` |/| \`Includes\\\\\` |/"
   "a ctest entry not listed%tests/README.md%s/\`NStringToolTest\`/\`NStringToolTests\`/g"
+  "a page naming a missing script%docs/MSI.md%s/\`scripts\/test-msi.sh\`/\`scripts\/test-msis.sh\`/"
+  "a link to a missing page%README.md%0,/(docs\/FILES.md)/s//(docs\/FILE.md)/"
+  "a signed DLL left out%docs/RELEASING.md%s/\`MSI\\\\AdvancedEntrySilentMsi.dll\`,//"
+  "a signed DLL that is not shipped%docs/RELEASING.md%s/\`Inno\\\\AdvancedEntrySilentInno.dll\`, /&\`Inno\\\\AdvancedEntrySilentInnoX.dll\`, /"
+  "the signed DLLs miscounted%docs/RELEASING.md%s/eight files, seven/eight files, six/"
+  "a DLL left out of the size table%docs/BUILDING.md%/^| AdvancedEntrySilentMsi.dll |/d"
+  "a DLL left out of dll-sizes.sh%scripts/dll-sizes.sh%/the Windows Installer custom actions\"$/d"
+  "an outcome word that does not exist%docs/TROUBLESHOOTING.md%s/: Configure: written: C:/: Configure: writen: C:/"
+  "an outcome word in another page%docs/MSI.md%s/RegisterCommit: discarded/RegisterCommit: dropped/"
+  "an outcome table word that does not exist%docs/TROUBLESHOOTING.md%s/^| \`file-held\` |/| \`file-locked\` |/"
+  "a Setup log word that does not exist%docs/INNO.md%s/   AdvancedEntrySilent: Configure: written$/   AdvancedEntrySilent: Configure: done/"
+  "a product no adapter prints%docs/INNO.md%s/^AdvancedEntrySilentInno 1.2.0:/AdvancedEntrySilentInnoSetup 1.2.0:/"
+  "a function no adapter tells%docs/TROUBLESHOOTING.md%s/: EntryPoint0: stored:/: EntryPoint1: stored:/"
+  "a product left out of the adapter table%docs/TROUBLESHOOTING.md%s/\`AdvancedEntrySilentNsis (x86-ansi)\`, //"
+  "a grep expression that misses an adapter%docs/TROUBLESHOOTING.md%s/|Inno|Msi)?/|Msi)?/"
 )
 if grep -q "^<!-- dll-sizes" "$source/docs/BUILDING.md" 2>/dev/null && [ -f "$build/bin/AdvancedEntrySilent.dll" ]; then
   edits+=("a DLL size typed by hand%docs/BUILDING.md%/^<!-- dll-sizes/,/^<!-- \\/dll-sizes/s/| \\([0-9]\\)\\([0-9,]*\\) |/| 1\\2 |/")
