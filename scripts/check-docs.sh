@@ -147,7 +147,8 @@ same "scripts/dll-sizes.sh's DLLs (< the release's)" "$release_dlls" "$sizes_dll
 building_dlls=$(sed -n '/^<!-- dll-sizes/,/^<!-- \/dll-sizes/p' "$root/docs/BUILDING.md" |
   sed -n 's/^| \([A-Za-z0-9_.-]*\.dll\) |.*/\1/p' | sort)
 same "docs/BUILDING.md's DLLs (< the release's)" "$release_dlls" "$building_dlls"
-if [ -d "$build/bin" ]; then
+# Only a Win32 build makes DLLs (a native one has test programs in bin/).
+if [ -f "$build/bin/AdvancedEntrySilent.dll" ]; then
   built=$(cd "$build/bin" && find . -name 'AdvancedEntrySilent*.dll' -printf '%P\n' | sort)
   named=$(sed -n 's|^\$build/bin/||p' <<<"$sizes_rows" | sort)
   same "the DLLs the build makes (< build) and scripts/dll-sizes.sh's" "$built" "$named"
