@@ -121,6 +121,11 @@ std::vector<ModuleCall> NsisCalls(size_t charSize)
         [charSize](HMODULE m) { return CallNsis(m, "Configure", {"setup.exe path=D:\\Material", kAppName}, 2, charSize); },
         [charSize](HMODULE m) { return CallNsis(m, "RegisterDataFolder", {}, 1, charSize); },
         [charSize](HMODULE m) { return CallNsis(m, "RemoveConfiguration", {kAppName}, 1, charSize); },
+        [charSize](HMODULE m) { return CallNsis(m, "RegisterApplication", {kAppName}, 1, charSize); },
+        [charSize](HMODULE m) { return CallNsis(m, "UnregisterApplication", {kAppName}, 1, charSize); },
+        [charSize](HMODULE m) { return CallNsis(m, "RegisterApplication", {kAppName}, 1, charSize); },
+        [charSize](HMODULE m) { return CallNsis(m, "UnregisterLastApplication", {kAppName}, 1, charSize); },
+        [charSize](HMODULE m) { return CallNsis(m, "UnregisterDataFolder", {}, 1, charSize); },
     };
 }
 
@@ -131,6 +136,17 @@ std::vector<ModuleCall> InnoCalls()
     typedef int(__stdcall * RegisterFn)(HWND, wchar_t*, int);
     typedef int(__stdcall * RemoveFn)(const wchar_t*, wchar_t*, int);
     typedef int(__stdcall * UnregisterFn)(wchar_t*, int);
+    typedef int(__stdcall * RegisterApplicationFn)(HWND, const wchar_t*, wchar_t*, int);
+    typedef int(__stdcall * UnregisterApplicationFn)(const wchar_t*, wchar_t*, int);
+    const auto application = [](const char* name) -> ModuleCall {
+        return [name](HMODULE m) -> std::string {
+            wchar_t word[64];
+            const bool told = std::string(name) == "RegisterApplication"
+                                  ? Export<RegisterApplicationFn>(m, name)(nullptr, L"hardening-LoadCycles", word, 64) > 0
+                                  : Export<UnregisterApplicationFn>(m, name)(L"hardening-LoadCycles", word, 64) > 0;
+            return told ? "" : std::string(name) + " copied no word";
+        };
+    };
     return {
         ModuleCall(),
         [](HMODULE m) -> std::string {
@@ -155,6 +171,10 @@ std::vector<ModuleCall> InnoCalls()
             wchar_t word[64];
             return Export<UnregisterFn>(m, "UnregisterDataFolder")(word, 64) > 0 ? "" : "UnregisterDataFolder copied no word";
         },
+        application("RegisterApplication"),
+        application("UnregisterApplication"),
+        application("RegisterApplication"),
+        application("UnregisterLastApplication"),
     };
 }
 
