@@ -218,7 +218,6 @@ bool KeptState::Bytes(const wchar_t* name, std::size_t largest, std::string& out
 
 bool KeptState::Text(const wchar_t* name, WideText& out) const
 {
-    std::string bytes;
     DWORD type = REG_NONE;
     DWORD size = 0;
     if (key_ == nullptr || RegQueryValueExW(key_, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
