@@ -88,7 +88,7 @@ install_missing() {
     SUDO=sudo
   fi
   echo "install-deps.sh: installing with apt-get: ${missing[*]}"
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if ! dpkg --print-foreign-architectures | grep -x i386 >/dev/null; then
     $SUDO dpkg --add-architecture i386
   fi
   $SUDO apt-get update -qq

@@ -68,7 +68,7 @@ compile() {
 finish_uninstall() {
   local i
   for i in $(seq 300); do
-    if [ ! -e "$1" ] && [ -f "$2" ] && tr -d '\r' <"$2" | grep -q 'Log closed\.$' \
+    if [ ! -e "$1" ] && [ -f "$2" ] && tr -d '\r' <"$2" | grep 'Log closed\.$' >/dev/null \
        && ! pgrep -f '\\iu-[^\\]*\\_unins\.tmp' >/dev/null; then
       break
     fi
@@ -128,7 +128,7 @@ app_dir='C:\CourseReader'
 
 # has_logged LOG TEXT: Setup's log (each line after a time stamp) has TEXT.
 has_logged() {
-  [ -f "$1" ] && tr -d '\r' <"$1" | sed 's/^[0-9-]* [0-9:.]* *//' | grep -qxF -- "$2"
+  [ -f "$1" ] && tr -d '\r' <"$1" | sed 's/^[0-9-]* [0-9:.]* *//' | grep -xF -- "$2" >/dev/null
 }
 
 # example SETUP LABEL EXPECTED_WORD ARGUMENT...: installs, checks,
@@ -155,7 +155,7 @@ example() {
     case "$argument" in *' '*) argument="\"$argument\"" ;; esac
     tail="$tail $argument"
   done
-  tr -d '\r' <"$log" | grep -a 'Setup command line: ' | grep -qF -- "/DIR=$app_dir$tail" \
+  tr -d '\r' <"$log" | grep -a 'Setup command line: ' | grep -F -- "/DIR=$app_dir$tail" >/dev/null \
     || fail "Setup's command line does not end with:$tail"
   if [ "${mode64:-0}" = 1 ]; then
     has_logged "$log" "64-bit install mode: Yes" && echo "Setup ran in 64-bit install mode" || fail "Setup did not run in 64-bit install mode"

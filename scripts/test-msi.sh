@@ -51,7 +51,7 @@ echo "--- building the example from $package/MSI"
 sh "$package/MSI/wixl-fixups.sh" "$work/CourseReader.msi"
 msiinfo export "$work/CourseReader.msi" CustomAction | tr -d '\r' | grep -E '^AdvancedEntrySilent(Configure|Register)(Rollback|Commit)?	' |
   cut -f1,2 | sed 's/^/  /'
-msiinfo export "$work/CourseReader.msi" Property | tr -d '\r' | grep -qx $'SecureCustomProperties\tMATERIALPATH' ||
+msiinfo export "$work/CourseReader.msi" Property | tr -d '\r' | grep -x $'SecureCustomProperties\tMATERIALPATH' >/dev/null ||
   fail "MATERIALPATH is not in SecureCustomProperties"
 
 # variant NAME SQL...: a copy of the example changed by msibuild queries.

@@ -123,7 +123,7 @@ for file in include/AdvancedEntrySilentReader.h include/AdvancedEntrySilentReade
 done
 for arch in x86:i386 x64:i386:x86-64; do
   dll=$first/Reader/lib/${arch%%:*}/AdvancedEntrySilentReader.dll
-  if ! objdump -f "$dll" 2>/dev/null | grep -q "architecture: ${arch#*:},"; then
+  if ! objdump -f "$dll" 2>/dev/null | grep "architecture: ${arch#*:}," >/dev/null; then
     echo "NOT a ${arch%%:*} DLL: $dll"; failed=1
   fi
   DLL_EXPORTS=$reader_exports DLL_SSE2=none bash scripts/check-dll.sh "$dll" || failed=1
@@ -142,8 +142,8 @@ for arch in x86:i686:IMAGE_FILE_MACHINE_I386 x64:x86_64:IMAGE_FILE_MACHINE_AMD64
   if cmake -S "$reader/examples/reader" -B "$out" -DCMAKE_SYSTEM_NAME=Windows \
        -DCMAKE_CXX_COMPILER="$triple-w64-mingw32-g++-posix" -DCMAKE_PREFIX_PATH="$reader" >"$out.log" 2>&1 &&
      cmake --build "$out" >>"$out.log" 2>&1 &&
-     llvm-readobj-14 --file-headers --coff-imports "$out/reader-example.exe" | grep -q "Machine: $machine" &&
-     llvm-readobj-14 --coff-imports "$out/reader-example.exe" | grep -q 'Name: AdvancedEntrySilentReader.dll' &&
+     llvm-readobj-14 --file-headers --coff-imports "$out/reader-example.exe" | grep "Machine: $machine" >/dev/null &&
+     llvm-readobj-14 --coff-imports "$out/reader-example.exe" | grep 'Name: AdvancedEntrySilentReader.dll' >/dev/null &&
      cmp -s "$out/AdvancedEntrySilentReader.dll" "$reader/lib/$label/AdvancedEntrySilentReader.dll"; then
     echo "the $label example builds from the zip with find_package(AdvancedEntrySilent) and imports its reader"
   else

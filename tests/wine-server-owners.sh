@@ -21,7 +21,7 @@ trap finish EXIT
 server_runs() {
   local pid
   for pid in $(pgrep wineserver); do
-    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$prefix"; then return 0; fi
+    if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -xF "WINEPREFIX=$prefix" >/dev/null; then return 0; fi
   done
   return 1
 }
