@@ -6,10 +6,9 @@
 # (imported, or linked in as the link map NAME.dll.map beside it shows), no
 # emulated TLS, no TlsAlloc imported without TlsFree, none of the runtime's
 # members that src/Runtime replaces; its size (without an Authenticode
-# signature) must be within its budget
-# (x86: AdvancedEntrySilent.dll, AdvancedEntrySilentNsis.dll and AdvancedEntrySilentInno.dll
-# 128 KB, AdvancedEntrySilentMsi.dll 160 KB,
-# AdvancedEntrySilentReader.dll 160 KB; x64 reader 192 KB; any other 192 KB);
+# signature) must be within its budget (DLL_MAX_BYTES: each shipped DLL's is
+# on its line in cmake/ShippedDlls.cmake, which the build's ctest entries and
+# the release pass here; 192 KB when none is given);
 # and its code must hold SSE2 byte compares (pcmpeqb, pmovmskb, psadbw: the
 # SSE2 paths of the string tools that the fuzzers run), not only their
 # portable fallbacks.
@@ -19,7 +18,7 @@
 # "Import {" or "DelayImport {" block per imported DLL.
 # usage: check-dll.sh PATH/AdvancedEntrySilent.dll
 #   READOBJ=...           the llvm-readobj to use (default llvm-readobj-14, else llvm-readobj)
-#   DLL_MAX_BYTES=...     another size limit
+#   DLL_MAX_BYTES=...     its size budget in bytes (default 196608)
 #   DLL_MAP=...           the link map (default NAME.dll.map beside the DLL; none: not read)
 #   DLL_EXPORTS=...       other exports, "ORDINAL NAME" lines (another DLL of the project)
 #   DLL_DEF=...           or the .def file that names them ("NAME[ = INTERNAL] @ORDINAL" lines)
@@ -30,15 +29,7 @@ set -euo pipefail
 dll=${1:?usage: check-dll.sh DLL}
 readobj=${READOBJ:-$(command -v llvm-readobj-14 || command -v llvm-readobj || echo llvm-readobj-14)}
 listing=$("$readobj" --file-headers --coff-exports --coff-imports "$dll")
-machine=$(awk '/^  Machine: / {print $2; exit}' <<<"$listing")
-case "$(basename "$dll"):$machine" in
-  AdvancedEntrySilent.dll:IMAGE_FILE_MACHINE_I386 | AdvancedEntrySilentNsis.dll:IMAGE_FILE_MACHINE_I386 | \
-  AdvancedEntrySilentInno.dll:IMAGE_FILE_MACHINE_I386) budget=131072 ;;
-  AdvancedEntrySilentMsi.dll:IMAGE_FILE_MACHINE_I386) budget=163840 ;;
-  AdvancedEntrySilentReader.dll:IMAGE_FILE_MACHINE_I386) budget=163840 ;;
-  *) budget=196608 ;;
-esac
-max_bytes=${DLL_MAX_BYTES:-$budget}
+max_bytes=${DLL_MAX_BYTES:-196608}
 failed=0
 
 # "ORDINAL NAME" per export, NAME "-" for an export by ordinal only.

@@ -15,11 +15,10 @@
 #   fuzz/); Windows and zip paths (backslashes, Bin/..., MSI/Example/...),
 #   build outputs (build/...), globs and elided paths (*, ?, <...>, ...) are
 #   not the tree's and are passed over;
-# - the shipped DLLs are named alike everywhere: scripts/release.sh's
-#   `binaries` and docs/RELEASING.md's signed files (each path, and its "N
-#   files, M DLLs"), the DLLs of scripts/dll-sizes.sh's table and of
-#   docs/BUILDING.md's, and, with a build, the AdvancedEntrySilent*.dll files
-#   the build makes in bin/ against scripts/dll-sizes.sh's paths;
+# - the shipped DLLs of cmake/ShippedDlls.cmake are the ones the docs name:
+#   docs/RELEASING.md's signed files (each path, and its "N files, M DLLs",
+#   with the stand-in), docs/BUILDING.md's size table, and, with a build, the
+#   AdvancedEntrySilent*.dll files the build makes in bin/;
 # - the outcome lines the pages show are forms the code prints: each
 #   "<product> <version>: <function>: <word>" names a product, a function and
 #   a word of the sources (src/**/kProduct, the Report/Finish/RunAction names,
@@ -60,7 +59,12 @@ fuzz_doc=$(sed -n '/<!-- fuzz-targets/,/<!-- \/fuzz-targets/p' "$root/docs/FUZZI
   sed -n 's/^| `\([A-Za-z0-9]*\)` |.*/\1/p' | sort)
 same "docs/FUZZING.md targets" "$fuzz_script" "$fuzz_doc"
 
-release_folders=$(sed -n 's/^put \([^ ]*\) .*/\1/p' "$root/scripts/release.sh" | sed 's|^\.$|top|' | sort -u)
+# The shipped DLLs: cmake/ShippedDlls.cmake's lines, as "NAME ARCH TARGET BUILT PACKAGED ..."
+shipped=$(awk '/^advancedentrysilent_ships\(/ {line = ""; on = 1} on {line = line " " $0} on && /\)/ {print line; on = 0}' \
+  "$root/cmake/ShippedDlls.cmake" | sed 's/^ *advancedentrysilent_ships(//')
+# The package's folders: the ones of the `put` lines and the shipped DLLs'.
+release_folders=$( (sed -n 's/^put \([^ ]*\) .*/\1/p' "$root/scripts/release.sh"
+                    awk '{print $5}' <<<"$shipped" | sed 's|/[^/]*$||') | sed 's|^\.$|top|' | sort -u)
 doc_folders=$(sed -n '/^| Folder | What it holds |/,/^$/p' "$root/docs/RELEASING.md" | sed -n 's/^| \([^|]*\) |.*/\1/p' |
   grep -v '^Folder\|^---' | grep -o '`[^`]*`\|^top' | tr -d '`' | sed 's|\\|/|g; s|/$||' | sort -u)
 same "docs/RELEASING.md folders" "$release_folders" "$doc_folders"
@@ -122,11 +126,10 @@ else
 fi
 
 # --- the shipped DLLs
-release_binaries=$(sed -n '/^binaries=(/,/)/p' "$root/scripts/release.sh" | sed 's/^binaries=(//; s/)$//' |
-  tr -s ' \n' '\n' | sed '/^$/d' | sort)
+release_binaries=$( (awk '{print $5}' <<<"$shipped"; echo Bin/installer-host.exe) | sort)
 signed_doc=$(sed -n '/^## Signing/,/^## /p' "$root/docs/RELEASING.md" | awk '/^```/ {code = !code; next} !code' |
   grep -oE '`[A-Za-z0-9\\._-]+\.(dll|exe)`' | tr -d '`' | tr '\\' / | sort)
-same "docs/RELEASING.md's signed files" "$release_binaries" "$signed_doc"
+same "docs/RELEASING.md's signed files (< the shipped DLLs and the stand-in)" "$release_binaries" "$signed_doc"
 number() {
   local words=(zero one two three four five six seven eight nine ten eleven twelve)
   local i
@@ -140,18 +143,15 @@ if [ -n "$counts" ]; then
   same "docs/RELEASING.md's count of signed files" "$(grep -c . <<<"$release_binaries")" "$(number "$files")"
   same "docs/RELEASING.md's count of signed DLLs" "$(grep -c '\.dll$' <<<"$release_binaries")" "$(number "$dlls")"
 fi
-release_dlls=$(grep '\.dll$' <<<"$release_binaries" | sed 's|.*/||' | sort)
-sizes_rows=$(sed -n 's/^ *row "\([^"]*\)" .*/\1/p' "$root/scripts/dll-sizes.sh")
-sizes_dlls=$(sed 's|.*/||' <<<"$sizes_rows" | sort)
-same "scripts/dll-sizes.sh's DLLs (< the release's)" "$release_dlls" "$sizes_dlls"
+shipped_dlls=$(awk '{print $4}' <<<"$shipped" | sed 's|.*/||' | sort)
 building_dlls=$(sed -n '/^<!-- dll-sizes/,/^<!-- \/dll-sizes/p' "$root/docs/BUILDING.md" |
   sed -n 's/^| \([A-Za-z0-9_.-]*\.dll\) |.*/\1/p' | sort)
-same "docs/BUILDING.md's DLLs (< the release's)" "$release_dlls" "$building_dlls"
+same "docs/BUILDING.md's DLLs (< the shipped ones)" "$shipped_dlls" "$building_dlls"
 # Only a Win32 build makes DLLs (a native one has test programs in bin/).
 if [ -f "$build/bin/AdvancedEntrySilent.dll" ]; then
   built=$(cd "$build/bin" && find . -name 'AdvancedEntrySilent*.dll' -printf '%P\n' | sort)
-  named=$(sed -n 's|^\$build/bin/||p' <<<"$sizes_rows" | sort)
-  same "the DLLs the build makes (< build) and scripts/dll-sizes.sh's" "$built" "$named"
+  named=$(awk '$2 == "x86" {print $4}' <<<"$shipped" | sort)
+  same "the DLLs the build makes (< build) and the x86 ones of cmake/ShippedDlls.cmake" "$built" "$named"
 fi
 
 # --- the outcome lines

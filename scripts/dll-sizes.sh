@@ -3,32 +3,28 @@
 # installer carries: xz --format=lzma -9, as NSIS's and Inno Setup's LZMA
 # compression roughly do), as the table of docs/BUILDING.md between the
 # lines "<!-- dll-sizes ... -->" and "<!-- /dll-sizes -->".
-#   scripts/dll-sizes.sh [--check] [BUILD] [--doc DOC] [--x64 DIR]
+#   scripts/dll-sizes.sh [--check] [BUILD] [--doc DOC]
 # Without --check it writes the table into DOC; with --check it compares and
 # fails, showing the difference, when DOC says other figures than the build
 # (a figure edited by hand, or a build that changed). BUILD is the win32
-# build (default build/win32); the x64 reader comes from DIR, by default the
-# folder the build's tests take it from (ADVANCEDENTRYSILENT_READER_X64_BIN,
-# build/win64/bin); DOC defaults to docs/BUILDING.md.
+# build (default build/win32): the DLLs are the ones of its list of shipped
+# DLLs (BUILD/shipped-dlls.txt, from cmake/ShippedDlls.cmake), the x64 reader
+# the win64 build's that the list names; DOC defaults to docs/BUILDING.md.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 check=0
 build=$root/build/win32
 doc=$root/docs/BUILDING.md
-x64=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --check) check=1 ;;
     --doc) doc=${2:?}; shift ;;
-    --x64) x64=${2:?}; shift ;;
     *) build=$1 ;;
   esac
   shift
 done
-if [ -z "$x64" ]; then
-  x64=$(sed -n 's/^ADVANCEDENTRYSILENT_READER_X64_BIN:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
-  x64=${x64:-$root/build/win64/bin}
-fi
+list=$build/shipped-dlls.txt
+[ -f "$list" ] || { echo "dll-sizes.sh: $list is missing (configure the build first)" >&2; exit 2; }
 
 # 124416 -> 124,416
 grouped() {
@@ -47,13 +43,10 @@ row() {
 table() {
   echo "| DLL | Build | Bytes | LZMA-compressed bytes |"
   echo "|---|---|---|---|"
-  row "$build/bin/AdvancedEntrySilent.dll" "x86, the product DLL"
-  row "$build/bin/nsis/x86-ansi/AdvancedEntrySilentNsis.dll" "x86, NSIS x86-ansi"
-  row "$build/bin/nsis/x86-unicode/AdvancedEntrySilentNsis.dll" "x86, NSIS x86-unicode"
-  row "$build/bin/inno/AdvancedEntrySilentInno.dll" "x86, the Inno Setup companion"
-  row "$build/bin/AdvancedEntrySilentMsi.dll" "x86, the Windows Installer custom actions"
-  row "$build/bin/AdvancedEntrySilentReader.dll" "x86, the reader"
-  row "$x64/AdvancedEntrySilentReader.dll" "x64, the reader"
+  local name arch target file packaged def imports budget sse2 what
+  while IFS=$'\t' read -r name arch target file packaged def imports budget sse2 what; do
+    row "$file" "$what"
+  done < <(grep -v '^#' "$list")
 }
 
 generated=$(table)

@@ -20,13 +20,15 @@
 #     Reader/cmake/  Reader/examples/reader/              its package configuration, its example
 #     README.md  LICENSE  CHANGELOG.md  RELEASE-NOTES.md
 #     SHA256SUMS               (every other file of the package)
-# The files and where they go are listed once, in the `put` lines below.
-# It runs scripts/check-dll.sh (exports, imports, size) on the DLLs it packs
-# and prints the checksums. The version is the one of project() in
-# CMakeLists.txt (cmake/Version.cmake): a release is made only from a release
-# commit, where CHANGELOG.md has the version's dated section and nothing under
-# [Unreleased], and README.md's first line names the same version; anything
-# else is refused before the build. --snapshot packages unreleased work for
+# The shipped DLLs and where they go are the build's list of them
+# (cmake/ShippedDlls.cmake); every other file and where it goes is listed
+# once, in the `put` lines below. It runs scripts/check-dll.sh (exports,
+# imports, size budget) on the DLLs it packs and prints the checksums.
+# The version is the one of project() in CMakeLists.txt (cmake/Version.cmake):
+# a release is made only from a release commit, where CHANGELOG.md has the
+# version's dated section and nothing under [Unreleased], and README.md's
+# first line names the same version; anything else is refused before the
+# build. --snapshot packages unreleased work for
 # testing, as AdvancedEntrySilent-<version>-dev-win32.zip.
 #
 # The bytes depend only on the commit and the tools: no build path in the
@@ -76,9 +78,16 @@ work=$(cd "$work" && pwd)
 dist=$(cd "$dist" && pwd)
 git archive --format=tar HEAD | tar -x -C "$work/src"
 
+# The x86 build's list of shipped DLLs names the x64 reader of the x64 build.
 cmake -S "$work/src" -B "$work/build" \
   -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchain-i686-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DADVANCEDENTRYSILENT_BUILD_TESTS=OFF -DADVANCEDENTRYSILENT_WERROR=ON >/dev/null
+  -DADVANCEDENTRYSILENT_BUILD_TESTS=OFF -DADVANCEDENTRYSILENT_WERROR=ON \
+  -DADVANCEDENTRYSILENT_READER_X64_BIN="$work/build-x64/bin" >/dev/null
+shipped=$(grep -v '^#' "$work/build/shipped-dlls.txt")
+# shipped_column N [ARCH]: column N of each shipped DLL's line (of ARCH only).
+shipped_column() {
+  awk -F '\t' -v column="$1" -v arch="${2:-}" 'arch == "" || $2 == arch {print $column}' <<<"$shipped"
+}
 version=$(sed -n 's/^ADVANCEDENTRYSILENT_VERSION:[A-Z]*=//p' "$work/build/CMakeCache.txt")
 released=$(sed -n 's/^ADVANCEDENTRYSILENT_RELEASED:[A-Z]*=//p' "$work/build/CMakeCache.txt")
 number=${version%-dev}
@@ -95,9 +104,11 @@ else
 fi
 
 echo "=== building in $work"
-cmake --build "$work/build" -j 6 \
-  --target AdvancedEntrySilent installer-host AdvancedEntrySilentNsisAnsi AdvancedEntrySilentNsisUnicode \
-  AdvancedEntrySilentInno AdvancedEntrySilentMsi >/dev/null
+cmake --build "$work/build" -j 6 --target installer-host $(shipped_column 3 x86 | sort -u) >/dev/null
+cmake -S "$work/src" -B "$work/build-x64" \
+  -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchain-x86_64-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DADVANCEDENTRYSILENT_BUILD_TESTS=OFF -DADVANCEDENTRYSILENT_WERROR=ON >/dev/null
+cmake --build "$work/build-x64" -j 6 --target $(shipped_column 3 x64 | sort -u) >/dev/null
 name=AdvancedEntrySilent-$version-win32
 
 package=$work/package/$name
@@ -110,39 +121,30 @@ put() {
 }
 bin=$work/build/bin
 put . "$work/src/README.md" "$work/src/LICENSE" "$work/src/CHANGELOG.md" "$work/src/docs/RELEASE-NOTES.md"
-put Bin "$bin/AdvancedEntrySilent.dll" "$bin/installer-host.exe"
-put Plugins/x86-ansi "$bin/nsis/x86-ansi/AdvancedEntrySilentNsis.dll"
-put Plugins/x86-unicode "$bin/nsis/x86-unicode/AdvancedEntrySilentNsis.dll"
+while IFS=$'\t' read -r file packaged; do
+  put "$(dirname "$packaged")" "$file"
+done < <(paste <(shipped_column 4) <(shipped_column 5))
+put Bin "$bin/installer-host.exe"
 put Include "$work/src/src/NsisPlugin/AdvancedEntrySilent.nsh"
 put Examples "$work/src/examples/nsis/"*.nsi
 put Docs "$work/src/docs/NSIS.md" "$work/src/docs/FILES.md" "$work/src/docs/TROUBLESHOOTING.md" \
   "$work/src/docs/APPLICATIONS.md"
-put Inno "$bin/inno/AdvancedEntrySilentInno.dll" "$work/src/src/InnoSetup/AdvancedEntrySilent.iss" "$work/src/docs/INNO.md"
+put Inno "$work/src/src/InnoSetup/AdvancedEntrySilent.iss" "$work/src/docs/INNO.md"
 put Inno/Examples "$work/src/examples/inno/"*.iss
-put MSI "$bin/AdvancedEntrySilentMsi.dll" "$work/src/src/MsiAction/AdvancedEntrySilent.wxs" \
+put MSI "$work/src/src/MsiAction/AdvancedEntrySilent.wxs" \
   "$work/src/src/MsiAction/AdvancedEntrySilent.wxi" "$work/src/src/MsiAction/wixl-fixups.sh" "$work/src/docs/MSI.md"
 put MSI/Example "$work/src/examples/msi/"*
-# The product DLL, the stand-in, the NSIS plug-in's two builds, the Inno
-# Setup companion, the MSI actions and the reader's: what is signed and checked.
-binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
-          Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll
-          Inno/AdvancedEntrySilentInno.dll MSI/AdvancedEntrySilentMsi.dll
-          Reader/lib/x86/AdvancedEntrySilentReader.dll Reader/lib/x64/AdvancedEntrySilentReader.dll)
+# What is signed and checked: every shipped DLL and the stand-in.
+mapfile -t binaries < <(shipped_column 5; echo Bin/installer-host.exe)
 
-# The reader for applications: Reader\include, and the DLL with its import
-# library in Reader\lib\x86 (the build above) and Reader\lib\x64 (a 64-bit
-# build of the reader alone).
-cmake --build "$work/build" -j 8 --target Reader >/dev/null
-cmake -S "$work/src" -B "$work/build-x64" \
-  -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchain-x86_64-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DADVANCEDENTRYSILENT_BUILD_TESTS=OFF -DADVANCEDENTRYSILENT_WERROR=ON >/dev/null
-cmake --build "$work/build-x64" -j 8 --target Reader >/dev/null
+# The reader for applications: Reader\include, and each architecture's
+# import libraries and .def file beside its DLL in Reader\lib\x86 and
+# Reader\lib\x64.
 put Reader/include "$work/src/src/Reader/include/AdvancedEntrySilentReader.h" \
   "$work/src/src/Reader/include/AdvancedEntrySilentReader.hpp"
-put Reader/lib/x86 "$bin/AdvancedEntrySilentReader.dll" "$work/build/src/Reader/libAdvancedEntrySilentReader.dll.a" \
+put Reader/lib/x86 "$work/build/src/Reader/libAdvancedEntrySilentReader.dll.a" \
   "$bin/AdvancedEntrySilentReader.lib" "$work/src/src/Reader/AdvancedEntrySilentReader.def"
-put Reader/lib/x64 "$work/build-x64/bin/AdvancedEntrySilentReader.dll" \
-  "$work/build-x64/src/Reader/libAdvancedEntrySilentReader.dll.a" "$work/build-x64/bin/AdvancedEntrySilentReader.lib" \
+put Reader/lib/x64 "$work/build-x64/src/Reader/libAdvancedEntrySilentReader.dll.a" "$work/build-x64/bin/AdvancedEntrySilentReader.lib" \
   "$work/src/src/Reader/AdvancedEntrySilentReader.def"
 put Reader/cmake "$work/build/reader-package/AdvancedEntrySilentConfig.cmake" \
   "$work/build/reader-package/AdvancedEntrySilentConfigVersion.cmake"
@@ -163,17 +165,13 @@ else
 fi
 
 echo "=== checking the DLLs it packs"
-bash scripts/check-dll.sh "$package/Bin/AdvancedEntrySilent.dll"
-# Each companion against the exports its own .def names.
-for entry in Plugins/x86-ansi/AdvancedEntrySilentNsis.dll:NsisPlugin/AdvancedEntrySilentNsis.def \
-             Plugins/x86-unicode/AdvancedEntrySilentNsis.dll:NsisPlugin/AdvancedEntrySilentNsis.def \
-             Inno/AdvancedEntrySilentInno.dll:InnoSetup/AdvancedEntrySilentInno.def; do
-  file=${entry%%:*}
-  echo "--- $file"
-  DLL_DEF="$work/src/src/${entry#*:}" bash scripts/check-dll.sh "$package/$file"
-done
-echo "--- MSI/AdvancedEntrySilentMsi.dll"
-DLL_MORE_IMPORTS=msi DLL_DEF="$work/src/src/MsiAction/AdvancedEntrySilentMsi.def" bash scripts/check-dll.sh "$package/MSI/AdvancedEntrySilentMsi.dll"
+while IFS=$'\t' read -r name arch target file packaged def imports budget sse2 what; do
+  echo "--- $packaged"
+  more_imports=$imports
+  [ "$more_imports" != - ] || more_imports=""
+  DLL_DEF=$def DLL_MAX_BYTES=$budget DLL_SSE2=$sse2 DLL_MORE_IMPORTS=$more_imports \
+    bash scripts/check-dll.sh "$package/$packaged"
+done <<<"$shipped"
 
 (cd "$package" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort | xargs -d '\n' sha256sum >SHA256SUMS)
 

@@ -61,12 +61,8 @@ sleep 1  # another second: a time stamp in any file would now differ
 bash scripts/release.sh --snapshot --build-dir "$temp/second" --dist-dir "$temp/second-dist" >/dev/null
 second=$temp/second/package/$name
 
-# The product DLL, the stand-in, the NSIS plug-in's two builds, the Inno
-# Setup companion, the MSI actions and the reader's.
-binaries=(Bin/AdvancedEntrySilent.dll Bin/installer-host.exe
-          Plugins/x86-ansi/AdvancedEntrySilentNsis.dll Plugins/x86-unicode/AdvancedEntrySilentNsis.dll
-          Inno/AdvancedEntrySilentInno.dll MSI/AdvancedEntrySilentMsi.dll
-          Reader/lib/x86/AdvancedEntrySilentReader.dll Reader/lib/x64/AdvancedEntrySilentReader.dll)
+# Every shipped DLL, as the release build's list of them places it, and the stand-in.
+mapfile -t binaries < <(grep -v '^#' build/release/build/shipped-dlls.txt | cut -f5; echo Bin/installer-host.exe)
 
 echo "=== layout"
 expected_files=$(printf '%s\n' CHANGELOG.md LICENSE README.md RELEASE-NOTES.md SHA256SUMS "${binaries[@]}" \
@@ -126,7 +122,9 @@ for arch in x86:i386 x64:i386:x86-64; do
   if ! objdump -f "$dll" 2>/dev/null | grep "architecture: ${arch#*:}," >/dev/null; then
     echo "NOT a ${arch%%:*} DLL: $dll"; failed=1
   fi
-  DLL_EXPORTS=$reader_exports DLL_SSE2=none bash scripts/check-dll.sh "$dll" || failed=1
+  budget=$(awk -F '\t' -v packaged="${dll#"$first/"}" '$5 == packaged {print $8}' build/release/build/shipped-dlls.txt)
+  DLL_EXPORTS=$reader_exports DLL_SSE2=none DLL_MAX_BYTES=${budget:?no budget for $dll} bash scripts/check-dll.sh "$dll" ||
+    failed=1
   cmp -s "$dll" "${dll/$first/$second}" || { echo "DIFFERENT: $dll in the second release"; failed=1; }
 done
 

@@ -1,7 +1,8 @@
 # advancedentrysilent_shipped_dll(TARGET DESCRIPTION "text")
 #
-# Makes the SHARED library TARGET one of the DLLs the project ships; call it
-# once, anywhere after add_library, in the target's own CMakeLists.txt:
+# Makes the SHARED library TARGET one of the DLLs the project ships (each
+# has its line in cmake/ShippedDlls.cmake); call it once, anywhere after
+# add_library, in the target's own CMakeLists.txt:
 #   - TARGET's objects are compiled and linked with the win32 thread model's
 #     compiler (src/Runtime/CMakeLists.txt), and so is every static or object
 #     library of the project it links (NStringTool, the core, ...): those
@@ -49,6 +50,7 @@ function(advancedentrysilent_shipped_dll target)
   if(NOT type STREQUAL "SHARED_LIBRARY")
     message(FATAL_ERROR "advancedentrysilent_shipped_dll(${target}): not a SHARED library")
   endif()
+  set_property(GLOBAL APPEND PROPERTY ADVANCEDENTRYSILENT_SHIPPED_TARGETS ${target})
   advancedentrysilent_shipped_compiler(${target})
   if(ADVANCEDENTRYSILENT_RUNTIME_TRIMS)
     target_link_libraries(${target} PRIVATE AdvancedEntrySilentRuntime)

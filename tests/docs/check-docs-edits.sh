@@ -37,7 +37,7 @@ edits=(
   "a signed DLL that is not shipped%docs/RELEASING.md%s/\`Inno\\\\AdvancedEntrySilentInno.dll\`, /&\`Inno\\\\AdvancedEntrySilentInnoX.dll\`, /"
   "the signed DLLs miscounted%docs/RELEASING.md%s/eight files, seven/eight files, six/"
   "a DLL left out of the size table%docs/BUILDING.md%/^| AdvancedEntrySilentMsi.dll |/d"
-  "a DLL left out of dll-sizes.sh%scripts/dll-sizes.sh%/the Windows Installer custom actions\"$/d"
+  "a shipped DLL the docs do not name%cmake/ShippedDlls.cmake%s/^advancedentrysilent_ships(Msi x86 /advancedentrysilent_ships(MsiX x86 X X.dll MSI\/X.dll 1 \"x\")\n&/"
   "an outcome word that does not exist%docs/TROUBLESHOOTING.md%s/: Configure: written: C:/: Configure: writen: C:/"
   "an outcome word in another page%docs/MSI.md%s/RegisterCommit: discarded/RegisterCommit: dropped/"
   "an outcome table word that does not exist%docs/TROUBLESHOOTING.md%s/^| \`file-held\` |/| \`file-locked\` |/"

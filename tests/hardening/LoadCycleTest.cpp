@@ -4,13 +4,16 @@
 // after the first cycles, no TLS index, no handle and no committed memory is
 // kept per load. The cycles go round the DLL's functions and a load without
 // a call. In a 64-bit prefix the x64 reader is cycled as well, by the x64
-// program reader-load-cycles.
+// program reader-load-cycles. The DLLs and their paths are the build's list
+// of shipped DLLs; each has its own cycle here (one ctest entry each), and a
+// DLL of the list without one fails.
 #include "Files.h"
 #include "LoadCycles.h"
 #include "RealVarnholtKey.h"
 #include "RegistrySandbox.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
+#include "ShippedDlls.h"
 
 #include "HostFunctionTable.h"
 
@@ -184,7 +187,7 @@ std::vector<ModuleCall> InnoCalls()
 // (A session is needed: Wine's MsiProcessMessage keeps about 170 bytes for
 // every message sent to an invalid handle, which would be measured here as
 // the actions' own.)
-std::vector<ModuleCall> MsiCalls(MSIHANDLE session)
+std::vector<ModuleCall> MsiCalls(const std::string& dll, MSIHANDLE session)
 {
     typedef UINT(__stdcall * ActionFn)(MSIHANDLE);
     MsiSetPropertyW(session, L"AdvancedEntrySilentAppName", L"hardening-LoadCycles");
@@ -195,7 +198,7 @@ std::vector<ModuleCall> MsiCalls(MSIHANDLE session)
     // cycles), and Prepare draws a new nonce, so new values, at each call.
     // Each action is then given what Prepare left for it.
     {
-        const HMODULE once = LoadLibraryA((TestSupport::ProgramFolder() + "AdvancedEntrySilentMsi.dll").c_str());
+        const HMODULE once = LoadLibraryA(dll.c_str());
         if (once != nullptr) {
             Export<ActionFn>(once, "Prepare")(session);
             FreeLibrary(once);
@@ -236,8 +239,17 @@ protected:
         RemoveDirectoryA(folder_.c_str());
     }
 
+    // The path of the shipped DLL `name` (a test failure when the list has none).
+    static std::string ShippedPath(const char* name)
+    {
+        const std::optional<TestSupport::ShippedDll> dll = TestSupport::FindShippedDll(name);
+        EXPECT_TRUE(dll) << "the list of shipped DLLs (ADVANCEDENTRYSILENT_SHIPPED_DLLS) names no " << name;
+        return dll ? dll->Path : std::string();
+    }
+
     static void ExpectFlat(const std::string& dll, const std::vector<ModuleCall>& calls)
     {
+        ASSERT_FALSE(dll.empty());
         const TestSupport::LoadCycleRun run = TestSupport::RunLoadCycles(dll, calls, Cycles(), kWarmUp);
         ASSERT_EQ(run.failure, "") << dll;
         std::cout << dll << "\n  after " << kWarmUp << " cycles: " << TestSupport::Show(run.afterWarmUp) << "\n  after "
@@ -253,22 +265,22 @@ protected:
 
 TEST_F(LoadCycles, ProductKeepsNothing)
 {
-    ExpectFlat(TestSupport::ProgramFolder() + "AdvancedEntrySilent.dll", ProductCalls());
+    ExpectFlat(ShippedPath("Product"), ProductCalls());
 }
 
 TEST_F(LoadCycles, NsisPluginAnsiKeepsNothing)
 {
-    ExpectFlat(TestSupport::ProgramFolder() + "nsis\\x86-ansi\\AdvancedEntrySilentNsis.dll", NsisCalls(1));
+    ExpectFlat(ShippedPath("NsisPluginAnsi"), NsisCalls(1));
 }
 
 TEST_F(LoadCycles, NsisPluginUnicodeKeepsNothing)
 {
-    ExpectFlat(TestSupport::ProgramFolder() + "nsis\\x86-unicode\\AdvancedEntrySilentNsis.dll", NsisCalls(2));
+    ExpectFlat(ShippedPath("NsisPluginUnicode"), NsisCalls(2));
 }
 
 TEST_F(LoadCycles, InnoCompanionKeepsNothing)
 {
-    ExpectFlat(TestSupport::ProgramFolder() + "inno\\AdvancedEntrySilentInno.dll", InnoCalls());
+    ExpectFlat(ShippedPath("InnoCompanion"), InnoCalls());
 }
 
 TEST_F(LoadCycles, MsiKeepsNothing)
@@ -282,13 +294,14 @@ TEST_F(LoadCycles, MsiKeepsNothing)
         GTEST_SKIP() << package << " is missing: wixl, which makes it, was not found at build time";
     MSIHANDLE session = 0;
     ASSERT_EQ(MsiOpenPackageA(package.c_str(), &session), static_cast<UINT>(ERROR_SUCCESS)) << package;
-    ExpectFlat(TestSupport::ProgramFolder() + "AdvancedEntrySilentMsi.dll", MsiCalls(session));
+    const std::string dll = ShippedPath("Msi");
+    ExpectFlat(dll, MsiCalls(dll, session));
     MsiCloseHandle(session);
 }
 
 TEST_F(LoadCycles, ReaderKeepsNothing)
 {
-    ExpectFlat(TestSupport::ProgramFolder() + "AdvancedEntrySilentReader.dll",
+    ExpectFlat(ShippedPath("Reader"),
                TestSupport::ReaderCalls(L"hardening-LoadCycles"));
 }
 
@@ -296,17 +309,33 @@ TEST_F(LoadCycles, ReaderX64KeepsNothing)
 {
     if (!TestSupport::RunsUnderWow64())
         GTEST_SKIP() << "a 32-bit prefix runs no 64-bit programs";
-    const char* folder = std::getenv("ADVANCEDENTRYSILENT_READER_X64_BIN");
-    ASSERT_NE(folder, nullptr) << "ADVANCEDENTRYSILENT_READER_X64_BIN is not set";
-    // As Wine names it: Z: is the Unix root.
-    std::string program = std::string("Z:") + folder + "/reader-load-cycles.exe";
-    for (char& c : program)
-        if (c == '/')
-            c = '\\';
+    // The x64 program beside the x64 reader cycles it.
+    const std::string dll = ShippedPath("ReaderX64");
+    ASSERT_FALSE(dll.empty());
+    const std::string program = dll.substr(0, dll.find_last_of('\\') + 1) + "reader-load-cycles.exe";
     const TestSupport::ProgramRun run =
         TestSupport::RunProgram(TestSupport::QuoteArgument(program) + " " + std::to_string(Cycles()));
     std::cout << run.output;
     EXPECT_EQ(run.exitCode, 0u) << run.output;
+}
+
+// Each DLL of the list has its cycle above: a DLL added to the list without
+// one would otherwise pass as an entry that runs no test.
+TEST(ShippedDllCycles, EveryListedDllHasACycle)
+{
+    const std::vector<TestSupport::ShippedDll> dlls = TestSupport::ShippedDlls();
+    ASSERT_FALSE(dlls.empty()) << "the list of shipped DLLs (ADVANCEDENTRYSILENT_SHIPPED_DLLS) is not read";
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    for (const TestSupport::ShippedDll& dll : dlls) {
+        bool found = false;
+        for (int i = 0; i < unit.total_test_suite_count() && !found; ++i) {
+            const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+            for (int j = 0; j < suite.total_test_count() && !found; ++j)
+                found = std::string(suite.name()) == "LoadCycles" &&
+                        suite.GetTestInfo(j)->name() == dll.Name + "KeepsNothing";
+        }
+        EXPECT_TRUE(found) << "no LoadCycles." << dll.Name << "KeepsNothing for " << dll.Packaged;
+    }
 }
 
 }  // namespace

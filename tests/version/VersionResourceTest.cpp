@@ -5,6 +5,7 @@
 // VerQueryValueA), and the stand-in's --version, against the version CMake
 // built them with.
 #include "RunProgram.h"
+#include "ShippedDlls.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -17,40 +18,19 @@
 
 namespace {
 
-// A shipped DLL: its path below the build's bin folder (x64: below the
-// win64 build's, ADVANCEDENTRYSILENT_READER_X64_BIN) and its file name.
-struct ShippedDll {
-    const char* Path;
-    const char* FileName;
-    bool X64;
-};
-void PrintTo(const ShippedDll& dll, std::ostream* out)
+using TestSupport::ShippedDll;
+
+// The file name, as the version resource's OriginalFilename gives it.
+std::string FileName(const std::string& path)
 {
-    *out << dll.Path << (dll.X64 ? " (x64)" : "");
+    return path.substr(path.find_last_of("\\/") + 1);
 }
-const ShippedDll kShippedDlls[] = {
-    {"AdvancedEntrySilent.dll", "AdvancedEntrySilent.dll", false},
-    {"nsis\\x86-ansi\\AdvancedEntrySilentNsis.dll", "AdvancedEntrySilentNsis.dll", false},
-    {"nsis\\x86-unicode\\AdvancedEntrySilentNsis.dll", "AdvancedEntrySilentNsis.dll", false},
-    {"inno\\AdvancedEntrySilentInno.dll", "AdvancedEntrySilentInno.dll", false},
-    {"AdvancedEntrySilentMsi.dll", "AdvancedEntrySilentMsi.dll", false},
-    {"AdvancedEntrySilentReader.dll", "AdvancedEntrySilentReader.dll", false},
-    {"AdvancedEntrySilentReader.dll", "AdvancedEntrySilentReader.dll", true},
-};
 
 class VersionResourceTest : public ::testing::TestWithParam<ShippedDll> {
 protected:
     void SetUp() override
     {
-        std::string path = TestSupport::ProgramFolder() + GetParam().Path;
-        if (GetParam().X64) {
-            const char* folder = std::getenv("ADVANCEDENTRYSILENT_READER_X64_BIN");
-            ASSERT_NE(folder, nullptr) << "ADVANCEDENTRYSILENT_READER_X64_BIN is not set";
-            path = std::string("Z:") + folder + "\\" + GetParam().Path;  // Z: is Wine's Unix root
-            for (char& c : path)
-                if (c == '/')
-                    c = '\\';
-        }
+        const std::string& path = GetParam().Path;
         DWORD ignored = 0;
         const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
         ASSERT_NE(size, 0u) << path << " has no version resource (error " << GetLastError() << ")";
@@ -107,7 +87,7 @@ TEST_P(VersionResourceTest, VersionStringsAreTheProjectVersion)
 {
     EXPECT_EQ(StringValue("FileVersion"), EXPECTED_VERSION);
     EXPECT_EQ(StringValue("ProductVersion"), EXPECTED_VERSION);
-    EXPECT_EQ(StringValue("OriginalFilename"), GetParam().FileName);
+    EXPECT_EQ(StringValue("OriginalFilename"), FileName(GetParam().Packaged));
 }
 
 // What Windows' file properties show as the publisher, the copyright and the
@@ -119,7 +99,16 @@ TEST_P(VersionResourceTest, NamesThePublisherCopyrightAndProduct)
     EXPECT_EQ(StringValue("ProductName"), "AdvancedEntrySilent");
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedDlls, VersionResourceTest, ::testing::ValuesIn(kShippedDlls));
+INSTANTIATE_TEST_SUITE_P(ShippedDlls, VersionResourceTest, ::testing::ValuesIn(TestSupport::ShippedDlls()),
+                         [](const ::testing::TestParamInfo<ShippedDll>& dll) { return dll.param.Name; });
+
+// The list the cases come from is read (an unread one would leave no case).
+TEST(ShippedDllList, NamesTheProductDllAndTheReaders)
+{
+    EXPECT_TRUE(TestSupport::FindShippedDll("Product"));
+    EXPECT_TRUE(TestSupport::FindShippedDll("Reader"));
+    EXPECT_TRUE(TestSupport::FindShippedDll("ReaderX64"));
+}
 
 TEST(InstallerHostVersion, PrintsTheProjectVersion)
 {
