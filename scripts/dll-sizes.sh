@@ -43,8 +43,8 @@ row() {
 table() {
   echo "| DLL | Build | Bytes | LZMA-compressed bytes |"
   echo "|---|---|---|---|"
-  local name arch target file packaged def imports budget sse2 what
-  while IFS=$'\t' read -r name arch target file packaged def imports budget sse2 what; do
+  local file what
+  while IFS=$'\t' read -r _ _ _ file _ _ _ _ _ what; do
     row "$file" "$what"
   done < <(grep -v '^#' "$list")
 }

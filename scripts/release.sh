@@ -165,7 +165,7 @@ else
 fi
 
 echo "=== checking the DLLs it packs"
-while IFS=$'\t' read -r name arch target file packaged def imports budget sse2 what; do
+while IFS=$'\t' read -r _ _ _ _ packaged def imports budget sse2 _; do
   echo "--- $packaged"
   more_imports=$imports
   [ "$more_imports" != - ] || more_imports=""
