@@ -8,32 +8,25 @@
 namespace AdvancedEntrySilent {
 namespace {
 
-Verdict Stop(Outcome outcome)
-{
-    Verdict verdict;
-    verdict.Outcome = outcome;
-    return verdict;
-}
-
 }  // namespace
 
 Verdict RunHostTable(const HostFunctionTable* table)
 {
     if (!table || !table->PassDataFolder || !table->GetHostVariable)
-        return Stop(Outcome::TableNull);
+        return VerdictOf(Outcome::TableNull);
 
     // Both variables are asked for before either result is looked at; each
     // answer is copied once and only the copies are used.
     const char* const commandLineAnswer = table->GetHostVariable("<InstallerCommandLine>");
     const char* const appNameAnswer = table->GetHostVariable("<AppNameForDLL>");
     if (!commandLineAnswer)
-        return Stop(Outcome::CommandLineNull);
+        return VerdictOf(Outcome::CommandLineNull);
     if (!appNameAnswer)
-        return Stop(Outcome::AppNameNull);
+        return VerdictOf(Outcome::AppNameNull);
     const std::string commandLine = commandLineAnswer;
     const std::optional<AppNameText> appName = AppNameFromAnsi(appNameAnswer);
     if (!appName)
-        return Stop(Outcome::AppNameNotText);
+        return VerdictOf(Outcome::AppNameNotText);
 
     const PathOption path = PathOptionFromAnsi(commandLine);
     DataFolderPlan plan;

@@ -38,14 +38,9 @@ private:
     HKEY key_ = nullptr;
 };
 
-Verdict Say(Outcome outcome, std::string detail = std::string())
-{
-    return Verdict{outcome, std::move(detail)};
-}
-
 Verdict NotWritable(const char* step, LONG code)
 {
-    return Say(Outcome::KeyNotWritable, std::string(step) + ": error " + std::to_string(code));
+    return VerdictOf(Outcome::KeyNotWritable, std::string(step) + ": error " + std::to_string(code));
 }
 
 WideText Widened(const char* ascii)
@@ -151,7 +146,7 @@ std::optional<Verdict> OpenForRemoval(ScopedKey& quenby, ScopedKey& records)
 std::optional<Verdict> RecordApplication(const AppNameText& appName, const char* recorder)
 {
     if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))
-        return Say(Outcome::AppNameRefused, NameRuleText(*rule));
+        return VerdictOf(Outcome::AppNameRefused, NameRuleText(*rule));
     ScopedKey quenby;
     LONG code = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                 KEY_QUERY_VALUE | KEY_CREATE_SUB_KEY | kView, nullptr, quenby.Receive(), nullptr);
@@ -190,10 +185,10 @@ std::optional<Verdict> RecordApplication(const AppNameText& appName, const char*
 Verdict RegisterApplication(HWND owner, const AppNameText& appName, const char* recorder)
 {
     if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))
-        return Say(Outcome::AppNameRefused, NameRuleText(*rule));
+        return VerdictOf(Outcome::AppNameRefused, NameRuleText(*rule));
     Folder folder;
     if (const std::optional<Outcome> failure = FindCommonDocuments(owner, folder))
-        return Say(*failure);
+        return VerdictOf(*failure);
     if (std::optional<Verdict> failure = RecordApplication(appName, recorder))
         return std::move(*failure);
     ScopedKey quenby;
@@ -204,29 +199,29 @@ Verdict RegisterApplication(HWND owner, const AppNameText& appName, const char* 
                           static_cast<DWORD>(folder.Ansi.size() + 1));
     if (code != ERROR_SUCCESS)
         return NotWritable("DataFolder could not be stored", code);
-    return Say(Outcome::Stored, std::move(folder.Ansi));
+    return VerdictOf(Outcome::Stored, std::move(folder.Ansi));
 }
 
 Verdict UnregisterApplication(const AppNameText& appName)
 {
     if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))
-        return Say(Outcome::AppNameRefused, NameRuleText(*rule));
+        return VerdictOf(Outcome::AppNameRefused, NameRuleText(*rule));
     {
         ScopedKey quenby;
         ScopedKey records;
         if (std::optional<Verdict> failure = OpenForRemoval(quenby, records))
             return std::move(*failure);
         if (!quenby.Get())
-            return PruneEmptyKeys(Say(Outcome::Unregistered));
+            return PruneEmptyKeys(VerdictOf(Outcome::Unregistered));
         LONG code = ERROR_SUCCESS;
         if (!records.Get()) {
             const std::optional<bool> value = HoldsValue(quenby.Get(), L"DataFolder", code);
             if (!value)
                 return NotWritable("DataFolder could not be read", code);
             if (*value)
-                return Say(Outcome::RegistrationKept, "DataFolder predates the application records");
+                return VerdictOf(Outcome::RegistrationKept, "DataFolder predates the application records");
             quenby.Close();
-            return PruneEmptyKeys(Say(Outcome::Unregistered));
+            return PruneEmptyKeys(VerdictOf(Outcome::Unregistered));
         }
         code = DeleteValue(records.Get(), appName.Wide.c_str());
         if (code != ERROR_SUCCESS)
@@ -237,8 +232,8 @@ Verdict UnregisterApplication(const AppNameText& appName)
         if (*remaining != 0) {
             const std::optional<bool> marker = HoldsValue(records.Get(), kEarlierApplications, code);
             if (marker && *marker)
-                return Say(Outcome::RegistrationKept, "an application installed before the records may use it");
-            return Say(Outcome::RegistrationKept, OthersRecorded(*remaining));
+                return VerdictOf(Outcome::RegistrationKept, "an application installed before the records may use it");
+            return VerdictOf(Outcome::RegistrationKept, OthersRecorded(*remaining));
         }
         code = DeleteValue(quenby.Get(), L"DataFolder");
         if (code != ERROR_SUCCESS)
@@ -246,9 +241,9 @@ Verdict UnregisterApplication(const AppNameText& appName)
         records.Close();
         code = RegDeleteKeyW(quenby.Get(), kRecordsKeyName);
         if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND)
-            return Say(Outcome::Unregistered, "the empty records key could not be deleted: error " + std::to_string(code));
+            return VerdictOf(Outcome::Unregistered, "the empty records key could not be deleted: error " + std::to_string(code));
     }
-    return PruneEmptyKeys(Say(Outcome::Unregistered));
+    return PruneEmptyKeys(VerdictOf(Outcome::Unregistered));
 }
 
 Verdict UnregisterLastApplication(const AppNameText& appName)
@@ -260,7 +255,7 @@ Verdict UnregisterLastApplication(const AppNameText& appName)
         if (std::optional<Verdict> failure = OpenForRemoval(quenby, records))
             return std::move(*failure);
         if (!quenby.Get())
-            return PruneEmptyKeys(Say(Outcome::Unregistered));
+            return PruneEmptyKeys(VerdictOf(Outcome::Unregistered));
         LONG code = DeleteValue(quenby.Get(), L"DataFolder");
         if (code != ERROR_SUCCESS)
             return NotWritable("DataFolder could not be deleted", code);
@@ -276,7 +271,7 @@ Verdict UnregisterLastApplication(const AppNameText& appName)
             if (!remaining)
                 return NotWritable("the records could not be counted", code);
             if (*remaining != 0)
-                return Say(Outcome::Unregistered, OthersRecorded(*remaining));
+                return VerdictOf(Outcome::Unregistered, OthersRecorded(*remaining));
             records.Close();
             code = RegDeleteKeyW(quenby.Get(), kRecordsKeyName);
             if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND)
@@ -284,8 +279,8 @@ Verdict UnregisterLastApplication(const AppNameText& appName)
         }
     }
     if (!detail.empty())
-        return Say(Outcome::Unregistered, std::move(detail));
-    return PruneEmptyKeys(Say(Outcome::Unregistered));
+        return VerdictOf(Outcome::Unregistered, std::move(detail));
+    return PruneEmptyKeys(VerdictOf(Outcome::Unregistered));
 }
 
 }  // namespace AdvancedEntrySilent

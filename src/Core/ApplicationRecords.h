@@ -16,6 +16,7 @@
 #pragma once
 
 #include "Configuration.h"
+#include "DataFolderRegistration.h"
 #include "Outcome.h"
 
 #include <windows.h>
@@ -25,7 +26,7 @@
 namespace AdvancedEntrySilent {
 
 // The subkey of HKLM\SOFTWARE\Varnholt\Quenby that holds the records.
-constexpr const char* kRecordsKeyPath = "SOFTWARE\\Varnholt\\Quenby\\Applications";
+constexpr const char* kRecordsKeyPath = ADVANCEDENTRYSILENT_KEY_PATH "\\Applications";
 // The marker's value name. '<' is refused in application names, so no
 // record can take this name and no application's uninstall removes it.
 constexpr const wchar_t* kEarlierApplications = L"<earlier applications>";

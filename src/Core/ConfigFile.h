@@ -11,6 +11,9 @@ namespace AdvancedEntrySilent {
 // plug-in's.
 constexpr std::size_t kMaxIndexFileBytes = 64 * 1024;
 
+// Its name in the data folder.
+constexpr const wchar_t* kIndexFileName = L"index.dat";
+
 // The whole file for `materialPath`, two lines ended by CR LF, the material
 // path byte for byte:
 //   CLIENTMODE <TAB> 1 <CR><LF>

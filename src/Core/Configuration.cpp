@@ -17,15 +17,6 @@
 namespace AdvancedEntrySilent {
 namespace {
 
-constexpr const wchar_t* kFileName = L"index.dat";
-
-Verdict Say(Outcome outcome, std::string detail = std::string())
-{
-    Verdict verdict;
-    verdict.Outcome = outcome;
-    verdict.Detail = std::move(detail);
-    return verdict;
-}
 
 // Windows' ANSI file API, which the installed application reads the file
 // with, opens paths of fewer than MAX_PATH characters only. A longer path is
@@ -33,7 +24,7 @@ Verdict Say(Outcome outcome, std::string detail = std::string())
 // it), and its folder is not made.
 bool FilePathTooLong(const DataFolderPlan& plan)
 {
-    return JoinPath(plan.Folder.Wide, kFileName).size() >= MAX_PATH;
+    return JoinPath(plan.Folder.Wide, kIndexFileName).size() >= MAX_PATH;
 }
 
 // The option as the byte rules read it from `commandLine`, with `leadByte`
@@ -150,10 +141,10 @@ PathOption PathOptionFromValue(const WideText& value)
 std::optional<Verdict> PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan)
 {
     if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))
-        return Say(Outcome::AppNameRefused, NameRuleText(*rule));
+        return VerdictOf(Outcome::AppNameRefused, NameRuleText(*rule));
     Folder documents;
     if (const std::optional<Outcome> failure = FindCommonDocuments(nullptr, documents))
-        return Say(*failure);
+        return VerdictOf(*failure);
 
     // Both spellings convert exactly, so the ANSI data folder handed to the
     // installer is the same path as the wide one the file is written into.
@@ -179,18 +170,18 @@ std::optional<Verdict> NothingToWrite(const DataFolderPlan& plan, const PathOpti
 {
     const std::string handed = plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
     switch (path.Status) {
-    case PathOption::State::Absent: return Say(Outcome::NoPathOption, handed);
-    case PathOption::State::Cleared: return Say(Outcome::PathCleared, handed);
-    case PathOption::State::NotText: return Say(Outcome::PathNotText, handed);
-    case PathOption::State::Refused: return Say(Outcome::PathOptionRefused, path.Rule);
+    case PathOption::State::Absent: return VerdictOf(Outcome::NoPathOption, handed);
+    case PathOption::State::Cleared: return VerdictOf(Outcome::PathCleared, handed);
+    case PathOption::State::NotText: return VerdictOf(Outcome::PathNotText, handed);
+    case PathOption::State::Refused: return VerdictOf(Outcome::PathOptionRefused, path.Rule);
     case PathOption::State::Set: break;
     }
     if (path.Value.empty())
-        return Say(Outcome::PathCleared, handed);
+        return VerdictOf(Outcome::PathCleared, handed);
     if (FilePathTooLong(plan))
-        return Say(Outcome::FilePathTooLong, handed);
+        return VerdictOf(Outcome::FilePathTooLong, handed);
     if (ConfigFileSize(path.Value.size()) > kMaxIndexFileBytes)
-        return Say(Outcome::PathTooLong, handed);
+        return VerdictOf(Outcome::PathTooLong, handed);
     return std::nullopt;
 }
 
@@ -201,14 +192,14 @@ Verdict WriteHeld(const DataFolderPlan& plan, const PathOption& path, FolderUse 
     ScopedHandle heldFolder;
     if (const std::optional<Outcome> failure =
             OpenPlainDataFolder(plan.Documents, plan.AppName, use, heldFolder, steps))
-        return Say(*failure, handed);
+        return VerdictOf(*failure, handed);
     if (steps != nullptr) {
         if (const std::optional<Outcome> failure = steps->BeforeReplacing(heldFolder.Get()))
-            return Say(*failure, handed);
+            return VerdictOf(*failure, handed);
     }
-    if (const std::optional<Outcome> failure = ReplaceFileWhole(heldFolder.Get(), kFileName, ConfigFileBytes(path.Value)))
-        return Say(*failure, handed);
-    return Say(Outcome::Written, handed);
+    if (const std::optional<Outcome> failure = ReplaceFileWhole(heldFolder.Get(), kIndexFileName, ConfigFileBytes(path.Value)))
+        return VerdictOf(*failure, handed);
+    return VerdictOf(Outcome::Written, handed);
 }
 
 }  // namespace
@@ -245,7 +236,7 @@ Verdict RemoveConfiguration(const AppNameText& appName)
     if (std::optional<Verdict> stop = PlanDataFolder(appName, plan))
         return std::move(*stop);
     const std::string handed = plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
-    return Say(RemoveDataFolder(plan), handed);
+    return VerdictOf(RemoveDataFolder(plan), handed);
 }
 
 }  // namespace AdvancedEntrySilent

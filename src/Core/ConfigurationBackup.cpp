@@ -15,13 +15,11 @@
 namespace AdvancedEntrySilent {
 namespace {
 
-constexpr const wchar_t* kIndexName = L"index.dat";
 constexpr const wchar_t* kStep = L"Configure";
 constexpr const wchar_t* kAppNameValue = L"AppName";
 constexpr const wchar_t* kLevelsValue = L"LevelsMade";
 constexpr const wchar_t* kIndexValue = L"Index";
 constexpr const wchar_t* kBytesValue = L"Bytes";
-constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kLevelsMost = 255;
 
 // What index.dat was before Configure, as the kept state stores it.
@@ -30,14 +28,6 @@ enum class Earlier : DWORD {
     Kept = 1,       // its bytes are kept: a rollback puts them back
     Untouched = 2,  // Configure writes nothing: a rollback leaves the file alone
 };
-
-Verdict Say(Outcome outcome, std::string detail = std::string())
-{
-    Verdict verdict;
-    verdict.Outcome = outcome;
-    verdict.Detail = std::move(detail);
-    return verdict;
-}
 
 std::string Shown(const DataFolderPlan& plan)
 {
@@ -60,7 +50,7 @@ enum class Read { Ours, NotOurs, Failed };
 Read ReadEarlier(HANDLE folder, const WideText& folderPath, std::string& bytes, DWORD& error)
 {
     HANDLE opened = nullptr;
-    error = OpenInFolder(folder, kIndexName, FILE_GENERIC_READ, 0, kShareAll, FILE_OPEN,
+    error = OpenInFolder(folder, kIndexFileName, FILE_GENERIC_READ, 0, kShareAll, FILE_OPEN,
                          FILE_OPEN_REPARSE_POINT | FILE_NON_DIRECTORY_FILE, opened);
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY)
         return Read::NotOurs;
@@ -73,7 +63,7 @@ Read ReadEarlier(HANDLE folder, const WideText& folderPath, std::string& bytes, 
     const std::optional<WideText> found = FinalPath(file.Get());
     if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
         information.nNumberOfLinks != 1 || information.nFileSizeHigh != 0 ||
-        information.nFileSizeLow > kMaxIndexFileBytes || !found || !SamePath(*found, folderPath + L'\\' + kIndexName))
+        information.nFileSizeLow > kMaxIndexFileBytes || !found || !SamePath(*found, folderPath + L'\\' + kIndexFileName))
         return Read::NotOurs;
     bytes.assign(information.nFileSizeLow, '\0');
     DWORD done = 0;
@@ -126,7 +116,7 @@ public:
         // What cannot be read could not be put back: it is not replaced.
         const Outcome failure =
             error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Outcome::FileHeld : Outcome::WriteFailed;
-        failure_ = Say(failure, Shown(plan_));
+        failure_ = VerdictOf(failure, Shown(plan_));
         return failure;
     }
 
@@ -157,7 +147,7 @@ private:
             status = state_.Finish();
         if (status == ERROR_SUCCESS)
             return std::nullopt;
-        failure_ = Say(Outcome::KeyNotWritable, KeepFailed(status));
+        failure_ = VerdictOf(Outcome::KeyNotWritable, KeepFailed(status));
         return Outcome::KeyNotWritable;
     }
 
@@ -196,17 +186,17 @@ std::optional<Verdict> PutBack(HANDLE folder, const WideText& folderPath, const 
     if (kept.Index == Earlier::Untouched)
         return std::nullopt;
     if (kept.Index == Earlier::None) {
-        const DWORD error = DeleteFileInFolder(folder, folderPath, kIndexName);
+        const DWORD error = DeleteFileInFolder(folder, folderPath, kIndexFileName);
         if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
-            return Say(error == ERROR_SHARING_VIOLATION ? Outcome::FileHeld : Outcome::WriteFailed, shown);
+            return VerdictOf(error == ERROR_SHARING_VIOLATION ? Outcome::FileHeld : Outcome::WriteFailed, shown);
         return std::nullopt;
     }
     std::string current;
     DWORD error = ERROR_SUCCESS;
     if (ReadEarlier(folder, folderPath, current, error) == Read::Ours && current == kept.Bytes)
         return std::nullopt;
-    if (const std::optional<Outcome> failure = ReplaceFileWhole(folder, kIndexName, kept.Bytes))
-        return Say(*failure, shown);
+    if (const std::optional<Outcome> failure = ReplaceFileWhole(folder, kIndexFileName, kept.Bytes))
+        return VerdictOf(*failure, shown);
     return std::nullopt;
 }
 
@@ -242,7 +232,7 @@ Verdict ConfigureWithBackup(const AppNameText& appName, const PathOption& path, 
     if (identity.Nonce.empty())
         return Configure(appName, path, folder);  // no rollback to come: nothing to keep
     if (!IsUsableIdentity(identity))
-        return Say(Outcome::KeyNotWritable, "the rollback state has no install identity");
+        return VerdictOf(Outcome::KeyNotWritable, "the rollback state has no install identity");
     Keeper keeper(plan, path, identity);
     Verdict verdict = Configure(appName, path, folder, &keeper);
     if (keeper.Failure())
@@ -258,27 +248,27 @@ Verdict RestoreConfiguration(const AppNameText& appName, const InstallIdentity& 
     const std::string shown = Shown(plan);
     KeptState state;
     if (state.Open(kStep, identity) != ERROR_SUCCESS)
-        return Say(Outcome::NoBackup, shown);
+        return VerdictOf(Outcome::NoBackup, shown);
     Kept kept;
     if (!state.Complete()) {
         // Cut short before Configure changed anything.
         state.Delete();
-        return Say(Outcome::NoBackup, shown);
+        return VerdictOf(Outcome::NoBackup, shown);
     }
     if (!ReadKept(state, plan, kept))
-        return Say(Outcome::NoBackup, shown);  // another name's, or unreadable: nothing is done by it
+        return VerdictOf(Outcome::NoBackup, shown);  // another name's, or unreadable: nothing is done by it
     bool folderThere = false;
     {
         ScopedHandle held;
         const std::optional<Outcome> failure =
             OpenPlainDataFolder(plan.Documents, plan.AppName, FolderUse::Write, held);
         if (failure && *failure != Outcome::DataFolderMissing)
-            return Say(*failure, shown);
+            return VerdictOf(*failure, shown);
         folderThere = !failure;
         if (folderThere) {
             const std::optional<WideText> folderPath = FinalPath(held.Get());
             if (!folderPath)
-                return Say(Outcome::DataFolderDenied, shown);
+                return VerdictOf(Outcome::DataFolderDenied, shown);
             if (std::optional<Verdict> failed = PutBack(held.Get(), *folderPath, kept, shown))
                 return std::move(*failed);
             if (kept.Index != Earlier::Untouched)
@@ -287,7 +277,7 @@ Verdict RestoreConfiguration(const AppNameText& appName, const InstallIdentity& 
     }
     RemoveMadeLevels(plan, kept.LevelsMade);
     state.Delete();
-    return Say(folderThere && kept.Index == Earlier::Kept ? Outcome::Restored : Outcome::Removed, shown);
+    return VerdictOf(folderThere && kept.Index == Earlier::Kept ? Outcome::Restored : Outcome::Removed, shown);
 }
 
 Verdict DiscardConfigurationBackup(const AppNameText& appName, const InstallIdentity& identity)
@@ -296,11 +286,11 @@ Verdict DiscardConfigurationBackup(const AppNameText& appName, const InstallIden
     const std::string shown = PlanDataFolder(appName, plan) ? std::string() : Shown(plan);
     KeptState state;
     if (state.Open(kStep, identity) != ERROR_SUCCESS)
-        return Say(Outcome::NoBackup, shown);
+        return VerdictOf(Outcome::NoBackup, shown);
     const LONG status = state.Delete();
     if (status != ERROR_SUCCESS)
-        return Say(Outcome::KeyNotWritable, "error " + std::to_string(status));
-    return Say(Outcome::Discarded, shown);
+        return VerdictOf(Outcome::KeyNotWritable, "error " + std::to_string(status));
+    return VerdictOf(Outcome::Discarded, shown);
 }
 
 }  // namespace AdvancedEntrySilent

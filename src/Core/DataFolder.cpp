@@ -125,7 +125,7 @@ std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText&
     chain.clear();
     FolderChain levels;
     levels.emplace_back(OpenFolder(documents, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+                                   kShareAll));
     if (!levels.back().Valid())
         return Outcome::DataFolderDenied;
     const std::optional<WideText> rootPath = FinalPath(levels.back().Get());

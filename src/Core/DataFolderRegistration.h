@@ -10,8 +10,12 @@
 
 namespace AdvancedEntrySilent {
 
-// The key below HKEY_LOCAL_MACHINE and the value that hold the folder.
-constexpr const char* kKeyPath = "SOFTWARE\\Varnholt\\Quenby";
+// The key below HKEY_LOCAL_MACHINE and the value that hold the folder; the
+// key's path as a literal, so that the keys below it and the wide form are
+// spelled from it.
+#define ADVANCEDENTRYSILENT_KEY_PATH "SOFTWARE\\Varnholt\\Quenby"
+constexpr const char* kKeyPath = ADVANCEDENTRYSILENT_KEY_PATH;
+constexpr const wchar_t* kKeyPathWide = L"" ADVANCEDENTRYSILENT_KEY_PATH;
 constexpr const char* kValueName = "DataFolder";
 
 // Asks Windows for the common documents folder (`owner` goes to the query as

@@ -16,7 +16,6 @@ constexpr int kFirstWait = 50;
 constexpr int kLongestWait = 1000;
 constexpr int kTotalWait = 5000;
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 void AppendHex(WideText& text, unsigned long value)
 {

@@ -1,5 +1,6 @@
 #include "FolderRemoval.h"
 
+#include "ConfigFile.h"
 #include "DataFolder.h"
 #include "FileReplacement.h"
 #include "FolderRelative.h"
@@ -12,8 +13,6 @@
 namespace AdvancedEntrySilent {
 namespace {
 
-constexpr const wchar_t* kIndexName = L"index.dat";
-constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool IsDot(const FolderEntry& entry)
 {
@@ -26,7 +25,7 @@ bool IsDot(const FolderEntry& entry)
 bool IsOwnFile(const FolderEntry& entry)
 {
     const WideText name(entry.Name, entry.NameLength);
-    return name == kIndexName || IsTemporaryName(name, kIndexName);
+    return name == kIndexFileName || IsTemporaryName(name, kIndexFileName);
 }
 
 // The names of the files the write leaves in the folder `folder` holds, read
@@ -110,7 +109,7 @@ DWORD DeleteFileInFolder(HANDLE folder, const WideText& folderPath, const WideTe
 void DeleteReplaceTemporaries(HANDLE folder, const WideText& folderPath)
 {
     for (const WideText& name : OwnFiles(folder)) {
-        if (name != kIndexName)
+        if (name != kIndexFileName)
             DeleteFileInFolder(folder, folderPath, name);
     }
 }

@@ -1,11 +1,13 @@
 #include "KeptState.h"
 
+#include "DataFolderRegistration.h"
+
 #include <vector>
 
 namespace AdvancedEntrySilent {
 namespace {
 
-constexpr const wchar_t* kContainer = L"SOFTWARE\\Varnholt\\Quenby\\KeptState";
+constexpr const wchar_t* kContainer = L"" ADVANCEDENTRYSILENT_KEY_PATH "\\KeptState";
 constexpr const wchar_t* kCompleteValue = L"Complete";
 constexpr REGSAM kView = KEY_WOW64_32KEY;
 constexpr std::size_t kLongestPart = 64;
@@ -17,7 +19,7 @@ struct Level {
     const wchar_t* Name;
 };
 constexpr Level kLevels[] = {
-    {L"SOFTWARE\\Varnholt\\Quenby", L"KeptState"},
+    {kKeyPathWide, L"KeptState"},
     {L"SOFTWARE\\Varnholt", L"Quenby"},
     {L"SOFTWARE", L"Varnholt"},
 };

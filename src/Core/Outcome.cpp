@@ -1,5 +1,7 @@
 #include "Outcome.h"
 
+#include <utility>
+
 namespace AdvancedEntrySilent {
 
 const char* OutcomeWord(Outcome outcome)
@@ -40,6 +42,14 @@ const char* OutcomeWord(Outcome outcome)
     case Outcome::RegistrationKept: return "registration-kept";
     }
     return "unknown";
+}
+
+Verdict VerdictOf(Outcome outcome, std::string detail)
+{
+    Verdict verdict;
+    verdict.Outcome = outcome;
+    verdict.Detail = std::move(detail);
+    return verdict;
 }
 
 std::string OutcomeLine(const char* product, const char* version, const char* exportName,

@@ -61,6 +61,9 @@ struct Verdict {
     std::string Detail;
 };
 
+// The verdict `outcome`, with `detail` where there is something to name.
+Verdict VerdictOf(Outcome outcome, std::string detail = std::string());
+
 // "<product> <version>: <export>: <word>[: <detail>]", the one line a call
 // reports. Control characters in the detail become '?', so that the line
 // stays one line.

@@ -18,20 +18,11 @@ constexpr const wchar_t* kDataValue = L"Data";
 constexpr const wchar_t* kRecordMadeValue = L"RecordMade";
 constexpr const wchar_t* kRecordsKeyMadeValue = L"RecordsKeyMade";
 constexpr const wchar_t* kMarkerMadeValue = L"MarkerMade";
-constexpr const wchar_t* kRecordsParent = L"SOFTWARE\\Varnholt\\Quenby";
 constexpr const wchar_t* kRecordsName = L"Applications";
 constexpr const char* kRecorder = "AdvancedEntrySilentMsi";
 constexpr REGSAM kView = KEY_WOW64_32KEY;
 // A registry value can be far larger; DataFolder is a path.
 constexpr std::size_t kLargestValue = 1u << 16;
-
-Verdict Say(Outcome outcome, std::string detail = std::string())
-{
-    Verdict verdict;
-    verdict.Outcome = outcome;
-    verdict.Detail = std::move(detail);
-    return verdict;
-}
 
 // A value as it is stored: its type and bytes.
 struct Stored {
@@ -104,7 +95,7 @@ EarlierRecord ReadRecord(const WideText& appName)
 {
     EarlierRecord earlier;
     HKEY key = nullptr;
-    const WideText path = WideText(kRecordsParent) + L'\\' + kRecordsName;
+    const WideText path = WideText(kKeyPathWide) + L'\\' + kRecordsName;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | kView, &key) != ERROR_SUCCESS)
         return earlier;
     earlier.KeyThere = true;
@@ -118,7 +109,7 @@ EarlierRecord ReadRecord(const WideText& appName)
 void ForgetRecord(const WideText& appName, bool recordMade, bool markerMade, bool keyMade)
 {
     HKEY parent = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRecordsParent, 0, KEY_SET_VALUE | KEY_QUERY_VALUE | kView, &parent) !=
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKeyPathWide, 0, KEY_SET_VALUE | KEY_QUERY_VALUE | kView, &parent) !=
         ERROR_SUCCESS)
         return;
     HKEY records = nullptr;
@@ -144,15 +135,15 @@ void ForgetRecord(const WideText& appName, bool recordMade, bool markerMade, boo
 Verdict RegisterWithBackup(HWND owner, const AppNameText& appName, const InstallIdentity& identity)
 {
     if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))
-        return Say(Outcome::AppNameRefused, NameRuleText(*rule));
+        return VerdictOf(Outcome::AppNameRefused, NameRuleText(*rule));
     if (identity.Nonce.empty())
         return RegisterApplication(owner, appName, kRecorder);  // no rollback to come: nothing to keep
     if (!IsUsableIdentity(identity))
-        return Say(Outcome::KeyNotWritable, "the rollback state has no install identity");
+        return VerdictOf(Outcome::KeyNotWritable, "the rollback state has no install identity");
     Stored earlier;
     const LONG noted = ReadDataFolder(earlier);
     if (noted != ERROR_SUCCESS)
-        return Say(Outcome::KeyNotWritable, "the earlier DataFolder cannot be read: error " + std::to_string(noted));
+        return VerdictOf(Outcome::KeyNotWritable, "the earlier DataFolder cannot be read: error " + std::to_string(noted));
     const EarlierRecord record = ReadRecord(appName.Wide);
     KeptState state;
     LONG status = state.Create(kStep, identity);
@@ -178,7 +169,7 @@ Verdict RegisterWithBackup(HWND owner, const AppNameText& appName, const Install
         status = ERROR_SUCCESS;  // this install's earlier registration kept what stood before it
     }
     if (status != ERROR_SUCCESS)
-        return Say(Outcome::KeyNotWritable, "the rollback state could not be kept: error " + std::to_string(status));
+        return VerdictOf(Outcome::KeyNotWritable, "the rollback state could not be kept: error " + std::to_string(status));
     if (std::optional<Verdict> failure = RecordApplication(appName, kRecorder))
         return std::move(*failure);
     return RegisterDataFolder(owner);
@@ -188,10 +179,10 @@ Verdict RestoreRegistration(const InstallIdentity& identity)
 {
     KeptState state;
     if (state.Open(kStep, identity) != ERROR_SUCCESS)
-        return Say(Outcome::NoBackup);
+        return VerdictOf(Outcome::NoBackup);
     if (!state.Complete()) {
         state.Delete();  // cut short before DataFolder was changed
-        return Say(Outcome::NoBackup);
+        return VerdictOf(Outcome::NoBackup);
     }
     Stored earlier;
     DWORD present = 0;
@@ -204,25 +195,25 @@ Verdict RestoreRegistration(const InstallIdentity& identity)
                           !state.Bytes(kDataValue, kLargestValue, earlier.Data))) ||
         !state.Text(kAppNameValue, appName) || !state.Number(kRecordMadeValue, recordMade) ||
         !state.Number(kRecordsKeyMadeValue, keyMade) || !state.Number(kMarkerMadeValue, markerMade))
-        return Say(Outcome::NoBackup, "the kept state cannot be read");
+        return VerdictOf(Outcome::NoBackup, "the kept state cannot be read");
     earlier.Present = present == 1;
     const LONG status = PutBack(earlier);
     if (status != ERROR_SUCCESS)
-        return Say(Outcome::KeyNotWritable, "error " + std::to_string(status));
+        return VerdictOf(Outcome::KeyNotWritable, "error " + std::to_string(status));
     ForgetRecord(appName, recordMade == 1, markerMade == 1, keyMade == 1);
     state.Delete();
-    return Say(earlier.Present ? Outcome::Restored : Outcome::Removed);
+    return VerdictOf(earlier.Present ? Outcome::Restored : Outcome::Removed);
 }
 
 Verdict DiscardRegistrationBackup(const InstallIdentity& identity)
 {
     KeptState state;
     if (state.Open(kStep, identity) != ERROR_SUCCESS)
-        return Say(Outcome::NoBackup);
+        return VerdictOf(Outcome::NoBackup);
     const LONG status = state.Delete();
     if (status != ERROR_SUCCESS)
-        return Say(Outcome::KeyNotWritable, "error " + std::to_string(status));
-    return Say(Outcome::Discarded);
+        return VerdictOf(Outcome::KeyNotWritable, "error " + std::to_string(status));
+    return VerdictOf(Outcome::Discarded);
 }
 
 }  // namespace AdvancedEntrySilent

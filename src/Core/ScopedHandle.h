@@ -5,6 +5,10 @@
 
 namespace AdvancedEntrySilent {
 
+// The share mode of every open of the plug-in's: it stands in no other
+// program's way (a reader, a virus scanner, a second writer).
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 class ScopedHandle {
 public:
     ScopedHandle() = default;

@@ -23,19 +23,12 @@ using AdvancedEntrySilent::WideText;
 
 constexpr const char* kProduct = "AdvancedEntrySilentInno";
 
-Verdict Say(Outcome outcome)
-{
-    Verdict verdict;
-    verdict.Outcome = outcome;
-    return verdict;
-}
-
 Verdict RunConfigure(const wchar_t* appName, const wchar_t* commandLine, AdvancedEntrySilent::HandedFolder& folder)
 {
     if (!commandLine)
-        return Say(Outcome::CommandLineNull);
+        return VerdictOf(Outcome::CommandLineNull);
     if (!appName)
-        return Say(Outcome::AppNameNull);
+        return VerdictOf(Outcome::AppNameNull);
     return AdvancedEntrySilent::Configure(AdvancedEntrySilent::AppNameFromWide(WideText(appName)),
                                           AdvancedEntrySilent::PathOptionFromWide(WideText(commandLine)), folder);
 }
@@ -45,7 +38,7 @@ template <class Step>
 Verdict WithAppName(const wchar_t* appName, Step step)
 {
     if (!appName)
-        return Say(Outcome::AppNameNull);
+        return VerdictOf(Outcome::AppNameNull);
     return step(AdvancedEntrySilent::AppNameFromWide(WideText(appName)));
 }
 
@@ -57,7 +50,7 @@ Verdict Guarded(Work work) noexcept
     try {
         return work();
     } catch (...) {
-        return Say(Outcome::OutOfMemory);
+        return VerdictOf(Outcome::OutOfMemory);
     }
 }
 
@@ -79,12 +72,12 @@ int Finish(const char* function, const Verdict& verdict, wchar_t* outcome, int o
 extern "C" int __stdcall Configure(const wchar_t* appName, const wchar_t* commandLine, wchar_t* outcome,
                                    int outcomeCapacity, wchar_t* folder, int folderCapacity)
 {
-    Verdict verdict = Say(Outcome::OutOfMemory);
+    Verdict verdict = VerdictOf(Outcome::OutOfMemory);
     AdvancedEntrySilent::HandedFolder handed;
     try {
         verdict = RunConfigure(appName, commandLine, handed);
     } catch (...) {
-        verdict = Say(Outcome::OutOfMemory);
+        verdict = VerdictOf(Outcome::OutOfMemory);
         handed.Wide.clear();
     }
     InnoSetup::CopyToCaller(handed.Wide.data(), handed.Wide.size(), folder, folderCapacity);

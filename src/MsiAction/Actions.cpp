@@ -65,13 +65,6 @@ void Tell(MSIHANDLE session, const char* function, const Verdict& verdict) noexc
     Report(kProduct, function, verdict);
 }
 
-Verdict Say(Outcome outcome)
-{
-    Verdict verdict;
-    verdict.Outcome = outcome;
-    return verdict;
-}
-
 // The fields of the deferred actions' CustomActionData (JoinFields): the
 // application name first; the install's identity after it.
 constexpr std::size_t kNameFields = 1;
@@ -109,7 +102,7 @@ WideText DrawNonce()
 template <typename Step>
 UINT RunAction(MSIHANDLE session, const char* function, std::size_t count, Step step) noexcept
 {
-    Verdict verdict = Say(Outcome::OutOfMemory);
+    Verdict verdict = VerdictOf(Outcome::OutOfMemory);
     try {
         WideText data;
         std::optional<Fields> fields;
@@ -118,9 +111,9 @@ UINT RunAction(MSIHANDLE session, const char* function, std::size_t count, Step 
         if (fields)
             verdict = step(*fields);
         else
-            verdict = Say(Outcome::AppNameNull);
+            verdict = VerdictOf(Outcome::AppNameNull);
     } catch (...) {
-        verdict = Say(Outcome::OutOfMemory);
+        verdict = VerdictOf(Outcome::OutOfMemory);
     }
     Tell(session, function, verdict);
     return ERROR_SUCCESS;

@@ -5,7 +5,9 @@
 
 #include "CodePage.h"
 #include "CommonDocuments.h"
+#include "ConfigFile.h"
 #include "Configuration.h"
+#include "DataFolderRegistration.h"
 #include "FolderPath.h"
 #include "IndexFile.h"
 #include "ScopedHandle.h"
@@ -23,7 +25,6 @@ namespace {
 
 using AdvancedEntrySilent::WideText;
 
-constexpr const wchar_t* kKey = L"SOFTWARE\\Varnholt\\Quenby";
 constexpr const wchar_t* kValue = L"DataFolder";
 constexpr int kOpenTries = 20;   // a sharing violation: tried again ...
 constexpr DWORD kOpenPauseMs = 50;  // ... this far apart, about a second in all
@@ -92,7 +93,7 @@ private:
 int RegisteredFolder(WideText& folder)
 {
     ScopedKey key;
-    LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, key.Out());
+    LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, AdvancedEntrySilent::kKeyPathWide, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, key.Out());
     if (result != ERROR_SUCCESS)
         return FromWin32(static_cast<DWORD>(result));
     std::vector<BYTE> data(MAX_PATH * sizeof(wchar_t));
@@ -253,7 +254,7 @@ int OpenIndexFile(const WideText& path, AdvancedEntrySilent::ScopedHandle& file)
     WideText folderName;
     if (CutName(folderPath, parentPath, folderName)) {
         const AdvancedEntrySilent::ScopedHandle parent(
-            OpenFolderItself(parentPath, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+            OpenFolderItself(parentPath, AdvancedEntrySilent::kShareAll));
         if (!parent.Valid())
             return FromWin32(GetLastError());
         const WideText parentFinal = FinalPath(parent.Get());
@@ -261,10 +262,9 @@ int OpenIndexFile(const WideText& path, AdvancedEntrySilent::ScopedHandle& file)
             return AESR_NOT_PLAIN_FILE;
     }
 
-    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation;
     status = OpenRetrying(file, triesLeft, [&] {
-        return CreateFileW(Openable(*full).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr);
+        return CreateFileW(Openable(*full).c_str(), GENERIC_READ, AdvancedEntrySilent::kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr);
     });
     if (status != AESR_OK)
         return status;
@@ -353,7 +353,7 @@ int __cdecl AesrIndexFilePath(const wchar_t* appName, wchar_t* buffer, size_t* s
         const int status = AppFolder(appName, folder);
         if (status != AESR_OK)
             return status;
-        const WideText file = AdvancedEntrySilent::JoinPath(folder, L"index.dat");
+        const WideText file = AdvancedEntrySilent::JoinPath(folder, AdvancedEntrySilent::kIndexFileName);
         return Give(file.c_str(), file.size(), buffer, size);
     });
 }
