@@ -3,6 +3,7 @@
 #include "AppName.h"
 #include "CommonDocuments.h"
 #include "DataFolderRegistration.h"
+#include "ScopedKey.h"
 
 #include <string>
 
@@ -11,32 +12,6 @@ namespace {
 
 constexpr REGSAM kView = KEY_WOW64_32KEY;
 constexpr const wchar_t* kRecordsKeyName = L"Applications";
-
-// A registry key that is closed when it goes out of scope.
-class ScopedKey {
-public:
-    ScopedKey() = default;
-    ~ScopedKey() { Close(); }
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
-
-    HKEY Get() const { return key_; }
-    // For the open or create call; closes the key held before.
-    HKEY* Receive()
-    {
-        Close();
-        return &key_;
-    }
-    void Close()
-    {
-        if (key_)
-            RegCloseKey(key_);
-        key_ = nullptr;
-    }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 Verdict NotWritable(const char* step, LONG code)
 {

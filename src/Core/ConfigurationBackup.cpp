@@ -114,8 +114,7 @@ public:
         case Read::Failed: break;
         }
         // What cannot be read could not be put back: it is not replaced.
-        const Outcome failure =
-            error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Outcome::FileHeld : Outcome::WriteFailed;
+        const Outcome failure = FileFailure(error);
         failure_ = VerdictOf(failure, Shown(plan_));
         return failure;
     }
@@ -188,7 +187,7 @@ std::optional<Verdict> PutBack(HANDLE folder, const WideText& folderPath, const 
     if (kept.Index == Earlier::None) {
         const DWORD error = DeleteFileInFolder(folder, folderPath, kIndexFileName);
         if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
-            return VerdictOf(error == ERROR_SHARING_VIOLATION ? Outcome::FileHeld : Outcome::WriteFailed, shown);
+            return VerdictOf(FileFailure(error), shown);
         return std::nullopt;
     }
     std::string current;

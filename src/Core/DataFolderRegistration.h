@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Outcome.h"
+#include "WideText.h"
 
 #include <windows.h>
 
@@ -16,7 +17,9 @@ namespace AdvancedEntrySilent {
 #define ADVANCEDENTRYSILENT_KEY_PATH "SOFTWARE\\Varnholt\\Quenby"
 constexpr const char* kKeyPath = ADVANCEDENTRYSILENT_KEY_PATH;
 constexpr const wchar_t* kKeyPathWide = L"" ADVANCEDENTRYSILENT_KEY_PATH;
-constexpr const char* kValueName = "DataFolder";
+#define ADVANCEDENTRYSILENT_VALUE_NAME "DataFolder"
+constexpr const char* kValueName = ADVANCEDENTRYSILENT_VALUE_NAME;
+constexpr const wchar_t* kValueNameWide = L"" ADVANCEDENTRYSILENT_VALUE_NAME;
 
 // Asks Windows for the common documents folder (`owner` goes to the query as
 // its owner window), creates HKLM\SOFTWARE\Varnholt\Quenby with every missing
@@ -36,5 +39,14 @@ Verdict RegisterDataFolder(HWND owner);
 // cannot be opened for writing or the value cannot be deleted. May throw
 // std::bad_alloc.
 Verdict UnregisterDataFolder();
+
+// Reads the folder a registration stored, as an application does: the value
+// "DataFolder" of HKLM\SOFTWARE\Varnholt\Quenby in the 32-bit view.
+// ERROR_SUCCESS with `folder`, its text up to the first NUL (a value stored
+// without one ends with its data); ERROR_DATATYPE_MISMATCH for a value that
+// is no REG_SZ; else the registry's error (ERROR_FILE_NOT_FOUND: no key or
+// no value), `folder` unchanged. The key is closed on every path. May throw
+// std::bad_alloc.
+LONG ReadRegisteredFolder(WideText& folder);
 
 }  // namespace AdvancedEntrySilent

@@ -89,7 +89,7 @@ bool Flushed(HANDLE file, FlushFunction flush)
 
 bool HeldByAnother(DWORD error)
 {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+    return FileFailure(error) == Outcome::FileHeld;
 }
 
 // What the file being replaced is, read through a handle of its own in the
@@ -255,6 +255,18 @@ bool IsTemporaryName(const WideText& candidate, const WideText& name)
     return candidate.size() - at == tail.size() && SameLetters(candidate, at, tail);
 }
 
+Outcome FileFailure(DWORD error)
+{
+    switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_ACCESS_DENIED: return Outcome::FileHeld;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return Outcome::OutOfMemory;
+    default: return Outcome::WriteFailed;
+    }
+}
+
 int RenameRetryWait(int retry)
 {
     int spent = 0;
@@ -288,7 +300,7 @@ std::optional<Outcome> ReplaceFileWhole(HANDLE folder, const WideText& name, con
                 failure.reset();
                 break;
             }
-            failure = HeldByAnother(error) ? Outcome::FileHeld : Outcome::WriteFailed;
+            failure = FileFailure(error);
             const int wait = RenameRetryWait(retry);
             if (!HeldByAnother(error) || wait == 0)
                 break;

@@ -55,6 +55,13 @@ std::optional<Outcome> ReplaceFileWhole(HANDLE folder, const WideText& name, con
                                         FlushFunction flush = FlushFileBuffers,
                                         SecurityFunction setSecurity = SetKernelObjectSecurity);
 
+// What a failed open, read, rename or delete of a file in the data folder
+// ends as, the same for every step that touches one: another program's
+// handle (a sharing or lock violation, or the access a rename over an open
+// file is denied) is FileHeld, a memory shortage OutOfMemory, anything else
+// WriteFailed.
+Outcome FileFailure(DWORD error);
+
 // Whether `candidate` is a temporary file of a replace of `name`:
 // "<name>.<hex>-<hex>.tmp", as ReplaceFileWhole names them (letter case
 // aside). What an interrupted replace leaves, and nothing else, is an

@@ -46,33 +46,28 @@ WideText NamePrefix(const wchar_t* step, const InstallIdentity& identity)
 
 bool KeyExists(const wchar_t* path)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | kView, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+    ScopedKey key;
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | kView, key.Receive()) == ERROR_SUCCESS;
 }
 
 // Deletes `level` when it holds no value and no key; false when it stays.
 bool DeleteIfEmpty(const Level& level)
 {
-    HKEY parent = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, level.Parent, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | kView, &parent) !=
-        ERROR_SUCCESS)
+    ScopedKey parent;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, level.Parent, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | kView,
+                      parent.Receive()) != ERROR_SUCCESS)
         return false;
     bool empty = false;
-    HKEY child = nullptr;
-    if (RegOpenKeyExW(parent, level.Name, 0, KEY_QUERY_VALUE | kView, &child) == ERROR_SUCCESS) {
+    ScopedKey child;
+    if (RegOpenKeyExW(parent.Get(), level.Name, 0, KEY_QUERY_VALUE | kView, child.Receive()) == ERROR_SUCCESS) {
         DWORD subkeys = 0;
         DWORD values = 0;
-        empty = RegQueryInfoKeyW(child, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+        empty = RegQueryInfoKeyW(child.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
                                  nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
                 subkeys == 0 && values == 0;
-        RegCloseKey(child);
+        child.Close();
     }
-    const bool deleted = empty && RegDeleteKeyW(parent, level.Name) == ERROR_SUCCESS;
-    RegCloseKey(parent);
-    return deleted;
+    return empty && RegDeleteKeyW(parent.Get(), level.Name) == ERROR_SUCCESS;
 }
 
 // The name below the container that starts with `prefix` and ends in the
@@ -80,15 +75,16 @@ bool DeleteIfEmpty(const Level& level)
 // ERROR_FILE_NOT_FOUND.
 LONG FindState(const WideText& prefix, WideText& name, std::size_t& levels)
 {
-    HKEY container = nullptr;
-    LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kContainer, 0, KEY_ENUMERATE_SUB_KEYS | kView, &container);
+    ScopedKey container;
+    LONG status =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, kContainer, 0, KEY_ENUMERATE_SUB_KEYS | kView, container.Receive());
     if (status != ERROR_SUCCESS)
         return status == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND : status;
     std::vector<wchar_t> buffer(256);  // a key name has at most 255 characters
     status = ERROR_FILE_NOT_FOUND;
     for (DWORD index = 0;; ++index) {
         DWORD length = static_cast<DWORD>(buffer.size());
-        const LONG listed = RegEnumKeyExW(container, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        const LONG listed = RegEnumKeyExW(container.Get(), index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
         if (listed == ERROR_MORE_DATA)
             continue;
         if (listed != ERROR_SUCCESS)
@@ -104,7 +100,6 @@ LONG FindState(const WideText& prefix, WideText& name, std::size_t& levels)
             }
         }
     }
-    RegCloseKey(container);
     return status;
 }
 
@@ -115,19 +110,12 @@ bool IsUsableIdentity(const InstallIdentity& identity)
     return IsUsablePart(identity.Product) && IsUsablePart(identity.Nonce);
 }
 
-KeptState::~KeptState()
-{
-    if (key_ != nullptr)
-        RegCloseKey(key_);
-}
-
 LONG KeptState::Create(const wchar_t* step, const InstallIdentity& identity)
 {
     if (!IsUsableIdentity(identity))
         return ERROR_INVALID_PARAMETER;
     if (Open(step, identity) == ERROR_SUCCESS) {
-        RegCloseKey(key_);
-        key_ = nullptr;
+        key_.Close();
         return ERROR_ALREADY_EXISTS;
     }
     std::size_t levels = 0;
@@ -141,46 +129,44 @@ LONG KeptState::Create(const wchar_t* step, const InstallIdentity& identity)
     levelsMade_ = levels;
     const WideText path = WideText(kContainer) + L'\\' + name_;
     return RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                           KEY_QUERY_VALUE | KEY_SET_VALUE | kView, nullptr, &key_, nullptr);
+                           KEY_QUERY_VALUE | KEY_SET_VALUE | kView, nullptr, key_.Receive(), nullptr);
 }
 
 LONG KeptState::Open(const wchar_t* step, const InstallIdentity& identity)
 {
-    if (key_ != nullptr) {
-        RegCloseKey(key_);
-        key_ = nullptr;
-    }
+    key_.Close();
     if (!IsUsableIdentity(identity))
         return ERROR_FILE_NOT_FOUND;
     const LONG found = FindState(NamePrefix(step, identity), name_, levelsMade_);
     if (found != ERROR_SUCCESS)
         return found;
     const WideText path = WideText(kContainer) + L'\\' + name_;
-    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE | kView, &key_);
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE | kView,
+                         key_.Receive());
 }
 
 LONG KeptState::SetNumber(const wchar_t* name, DWORD number)
 {
-    return RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    return RegSetValueExW(key_.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
 }
 
 LONG KeptState::SetBytes(const wchar_t* name, const std::string& bytes)
 {
-    return RegSetValueExW(key_, name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
+    return RegSetValueExW(key_.Get(), name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
                           static_cast<DWORD>(bytes.size()));
 }
 
 LONG KeptState::SetText(const wchar_t* name, const WideText& text)
 {
     // Stored with its NUL, as REG_SZ is meant to be.
-    return RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+    return RegSetValueExW(key_.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
 
 LONG KeptState::Finish()
 {
     const LONG status = SetNumber(kCompleteValue, 1);
-    return status == ERROR_SUCCESS ? RegFlushKey(key_) : status;
+    return status == ERROR_SUCCESS ? RegFlushKey(key_.Get()) : status;
 }
 
 bool KeptState::Complete() const
@@ -194,8 +180,8 @@ bool KeptState::Number(const wchar_t* name, DWORD& out) const
     DWORD type = REG_NONE;
     DWORD number = 0;
     DWORD size = sizeof number;
-    if (key_ == nullptr ||
-        RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) != ERROR_SUCCESS ||
+    if (!key_.Valid() ||
+        RegQueryValueExW(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) != ERROR_SUCCESS ||
         type != REG_DWORD || size != sizeof number)
         return false;
     out = number;
@@ -206,12 +192,12 @@ bool KeptState::Bytes(const wchar_t* name, std::size_t largest, std::string& out
 {
     DWORD type = REG_NONE;
     DWORD size = 0;
-    if (key_ == nullptr || RegQueryValueExW(key_, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+    if (!key_.Valid() || RegQueryValueExW(key_.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         type != REG_BINARY || size > largest)
         return false;
     std::string bytes(size, '\0');
     DWORD got = size;
-    if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]), &got) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]), &got) != ERROR_SUCCESS ||
         type != REG_BINARY || got != size)
         return false;
     out = std::move(bytes);
@@ -222,12 +208,12 @@ bool KeptState::Text(const wchar_t* name, WideText& out) const
 {
     DWORD type = REG_NONE;
     DWORD size = 0;
-    if (key_ == nullptr || RegQueryValueExW(key_, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+    if (!key_.Valid() || RegQueryValueExW(key_.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         type != REG_SZ || size % sizeof(wchar_t) != 0 || size < sizeof(wchar_t))
         return false;
     WideText text(size / sizeof(wchar_t), L'\0');
     DWORD got = size;
-    if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&text[0]), &got) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&text[0]), &got) != ERROR_SUCCESS ||
         got != size || text.back() != L'\0')
         return false;
     text.pop_back();
@@ -237,16 +223,15 @@ bool KeptState::Text(const wchar_t* name, WideText& out) const
 
 LONG KeptState::Delete()
 {
-    if (key_ == nullptr)
+    if (!key_.Valid())
         return ERROR_FILE_NOT_FOUND;
-    RegCloseKey(key_);
-    key_ = nullptr;
-    HKEY container = nullptr;
-    LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kContainer, 0, KEY_SET_VALUE | kView, &container);
+    key_.Close();
+    ScopedKey container;
+    LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kContainer, 0, KEY_SET_VALUE | kView, container.Receive());
     if (status != ERROR_SUCCESS)
         return status;
-    status = RegDeleteKeyW(container, name_.c_str());
-    RegCloseKey(container);
+    status = RegDeleteKeyW(container.Get(), name_.c_str());
+    container.Close();
     if (status != ERROR_SUCCESS)
         return status;
     // The container goes once it is empty, whichever state made it: the

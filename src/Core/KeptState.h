@@ -10,6 +10,7 @@
 // Every key opened is closed on every path.
 #pragma once
 
+#include "ScopedKey.h"
 #include "WideText.h"
 
 #include <windows.h>
@@ -35,7 +36,6 @@ bool IsUsableIdentity(const InstallIdentity& identity);
 class KeptState {
 public:
     KeptState() = default;
-    ~KeptState();
     KeptState(const KeptState&) = delete;
     KeptState& operator=(const KeptState&) = delete;
 
@@ -71,7 +71,7 @@ public:
     LONG Delete();
 
 private:
-    HKEY key_ = nullptr;
+    ScopedKey key_;
     WideText name_;          // below KeptState
     std::size_t levelsMade_ = 0;  // of Varnholt, Quenby, KeptState
 };

@@ -3,6 +3,7 @@
 #include "AppName.h"
 #include "ApplicationRecords.h"
 #include "DataFolderRegistration.h"
+#include "ScopedKey.h"
 
 #include <optional>
 #include <string>
@@ -35,15 +36,15 @@ struct Stored {
 // value), or the registry's error.
 LONG ReadDataFolder(Stored& stored)
 {
-    HKEY key = nullptr;
-    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_QUERY_VALUE | kView, &key);
+    ScopedKey key;
+    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_QUERY_VALUE | kView, key.Receive());
     if (status == ERROR_FILE_NOT_FOUND)
         return ERROR_SUCCESS;
     if (status != ERROR_SUCCESS)
         return status;
     for (int attempt = 0; attempt < 4; ++attempt) {
         DWORD size = 0;
-        status = RegQueryValueExA(key, kValueName, nullptr, &stored.Type, nullptr, &size);
+        status = RegQueryValueExA(key.Get(), kValueName, nullptr, &stored.Type, nullptr, &size);
         if (status != ERROR_SUCCESS)
             break;
         if (size > kLargestValue) {
@@ -52,7 +53,7 @@ LONG ReadDataFolder(Stored& stored)
         }
         stored.Data.assign(size, '\0');
         DWORD got = size;
-        status = RegQueryValueExA(key, kValueName, nullptr, &stored.Type,
+        status = RegQueryValueExA(key.Get(), kValueName, nullptr, &stored.Type,
                                   reinterpret_cast<BYTE*>(&stored.Data[0]), &got);
         if (status == ERROR_SUCCESS) {
             stored.Data.resize(got);
@@ -62,7 +63,6 @@ LONG ReadDataFolder(Stored& stored)
         if (status != ERROR_MORE_DATA)
             break;
     }
-    RegCloseKey(key);
     return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
 }
 
@@ -70,18 +70,17 @@ LONG ReadDataFolder(Stored& stored)
 // left it as it is now.
 LONG PutBack(const Stored& earlier)
 {
-    HKEY key = nullptr;
-    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_SET_VALUE | kView, &key);
+    ScopedKey key;
+    LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_SET_VALUE | kView, key.Receive());
     if (status == ERROR_FILE_NOT_FOUND && !earlier.Present)
         return ERROR_SUCCESS;
     if (status != ERROR_SUCCESS)
         return status;
     if (earlier.Present)
-        status = RegSetValueExA(key, kValueName, 0, earlier.Type, reinterpret_cast<const BYTE*>(earlier.Data.data()),
+        status = RegSetValueExA(key.Get(), kValueName, 0, earlier.Type, reinterpret_cast<const BYTE*>(earlier.Data.data()),
                                 static_cast<DWORD>(earlier.Data.size()));
-    else if ((status = RegDeleteValueA(key, kValueName)) == ERROR_FILE_NOT_FOUND)
+    else if ((status = RegDeleteValueA(key.Get(), kValueName)) == ERROR_FILE_NOT_FOUND)
         status = ERROR_SUCCESS;
-    RegCloseKey(key);
     return status;
 }
 
@@ -94,13 +93,13 @@ struct EarlierRecord {
 EarlierRecord ReadRecord(const WideText& appName)
 {
     EarlierRecord earlier;
-    HKEY key = nullptr;
+    ScopedKey key;
     const WideText path = WideText(kKeyPathWide) + L'\\' + kRecordsName;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | kView, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | kView, key.Receive()) != ERROR_SUCCESS)
         return earlier;
     earlier.KeyThere = true;
-    earlier.RecordThere = RegQueryValueExW(key, appName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(key);
+    earlier.RecordThere =
+        RegQueryValueExW(key.Get(), appName.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
     return earlier;
 }
 
@@ -108,26 +107,26 @@ EarlierRecord ReadRecord(const WideText& appName)
 // the Applications key while it holds nothing.
 void ForgetRecord(const WideText& appName, bool recordMade, bool markerMade, bool keyMade)
 {
-    HKEY parent = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKeyPathWide, 0, KEY_SET_VALUE | KEY_QUERY_VALUE | kView, &parent) !=
-        ERROR_SUCCESS)
+    ScopedKey parent;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKeyPathWide, 0, KEY_SET_VALUE | KEY_QUERY_VALUE | kView,
+                      parent.Receive()) != ERROR_SUCCESS)
         return;
-    HKEY records = nullptr;
-    if (RegOpenKeyExW(parent, kRecordsName, 0, KEY_SET_VALUE | KEY_QUERY_VALUE | kView, &records) == ERROR_SUCCESS) {
+    ScopedKey records;
+    if (RegOpenKeyExW(parent.Get(), kRecordsName, 0, KEY_SET_VALUE | KEY_QUERY_VALUE | kView, records.Receive()) ==
+        ERROR_SUCCESS) {
         if (recordMade)
-            RegDeleteValueW(records, appName.c_str());
+            RegDeleteValueW(records.Get(), appName.c_str());
         if (markerMade)
-            RegDeleteValueW(records, kEarlierApplications);
+            RegDeleteValueW(records.Get(), kEarlierApplications);
         DWORD subkeys = 0;
         DWORD values = 0;
-        const bool empty = RegQueryInfoKeyW(records, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
-                                            nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+        const bool empty = RegQueryInfoKeyW(records.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                                            &values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
                            subkeys == 0 && values == 0;
-        RegCloseKey(records);
+        records.Close();
         if (keyMade && empty)
-            RegDeleteKeyW(parent, kRecordsName);
+            RegDeleteKeyW(parent.Get(), kRecordsName);
     }
-    RegCloseKey(parent);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "Configuration.h"
 #include "DataFolderRegistration.h"
 #include "FolderPath.h"
-#include "IndexFile.h"
 #include "ScopedHandle.h"
 
 #include <windows.h>
@@ -25,7 +24,6 @@ namespace {
 
 using AdvancedEntrySilent::WideText;
 
-constexpr const wchar_t* kValue = L"DataFolder";
 constexpr int kOpenTries = 20;   // a sharing violation: tried again ...
 constexpr DWORD kOpenPauseMs = 50;  // ... this far apart, about a second in all
 
@@ -76,48 +74,12 @@ int FromWin32(DWORD error)
     }
 }
 
-class ScopedKey {
-public:
-    ~ScopedKey()
-    {
-        if (key_)
-            RegCloseKey(key_);
-    }
-    HKEY* Out() { return &key_; }
-    HKEY Get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
 int RegisteredFolder(WideText& folder)
 {
-    ScopedKey key;
-    LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, AdvancedEntrySilent::kKeyPathWide, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, key.Out());
-    if (result != ERROR_SUCCESS)
-        return FromWin32(static_cast<DWORD>(result));
-    std::vector<BYTE> data(MAX_PATH * sizeof(wchar_t));
-    DWORD type = REG_NONE;
-    DWORD bytes = 0;
-    // The value may grow between the two calls: ask again with its new size.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        bytes = static_cast<DWORD>(data.size());
-        result = RegQueryValueExW(key.Get(), kValue, nullptr, &type, data.data(), &bytes);
-        if (result != ERROR_MORE_DATA)
-            break;
-        data.resize(static_cast<size_t>(bytes) + sizeof(wchar_t));
-    }
-    if (result != ERROR_SUCCESS)
-        return FromWin32(static_cast<DWORD>(result));
-    if (type != REG_SZ)
+    const LONG status = AdvancedEntrySilent::ReadRegisteredFolder(folder);
+    if (status == ERROR_DATATYPE_MISMATCH)
         return AESR_WRONG_TYPE;
-    // The text up to its first NUL; a value stored without one ends with its data.
-    const wchar_t* text = reinterpret_cast<const wchar_t*>(data.data());
-    size_t length = 0;
-    while (length < bytes / sizeof(wchar_t) && text[length] != L'\0')
-        ++length;
-    folder.assign(text, length);
-    return AESR_OK;
+    return status == ERROR_SUCCESS ? AESR_OK : FromWin32(static_cast<DWORD>(status));
 }
 
 int AppFolder(const wchar_t* appName, WideText& folder)

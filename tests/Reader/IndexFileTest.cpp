@@ -1,6 +1,6 @@
 // index.dat's bytes read as an application reads them: the known lines, the
 // refusals, the value as a path.
-#include "IndexFile.h"
+#include "ConfigFile.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +73,22 @@ TEST(ReaderIndexFile, SixtyFourKiBIsTheLimit)
     const std::string over = "X" + atLimit;
     EXPECT_EQ(ParseIndexFile(over, values), IndexFileError::TooLarge);
     EXPECT_FALSE(values.MaterialPath);
+}
+
+// What the writers write is what the reader takes, up to the largest file.
+TEST(ReaderIndexFile, ReadsBackWhatTheWritersWrite)
+{
+    const std::size_t longest = kMaxIndexFileBytes - AdvancedEntrySilent::ConfigFileSize(0);
+    for (const std::string& path : {std::string("D:\\Material"), std::string("\"D:\\My Material\"\tb\r"),
+                                    std::string(), std::string(longest, 'a')}) {
+        SCOPED_TRACE(path.substr(0, 40));
+        const std::string bytes = AdvancedEntrySilent::ConfigFileBytes(path);
+        EXPECT_EQ(bytes.size(), AdvancedEntrySilent::ConfigFileSize(path.size()));
+        IndexFileValues values;
+        ASSERT_EQ(ParseIndexFile(bytes, values), IndexFileError::None);
+        EXPECT_EQ(values.ClientMode, std::optional<std::string>("1"));
+        EXPECT_EQ(values.MaterialPath, std::optional<std::string>(path));
+    }
 }
 
 TEST(ReaderIndexFile, OnePairOfSurroundingQuotesIsRemoved)
