@@ -5,6 +5,7 @@
 #include "FileReplacement.h"
 #include "FolderRelative.h"
 #include "FolderRemoval.h"
+#include "IndexFileRead.h"
 #include "ScopedHandle.h"
 
 #include <windows.h>
@@ -39,48 +40,6 @@ std::string KeepFailed(LONG status)
     return "the rollback state could not be kept: error " + std::to_string(status);
 }
 
-enum class Read { Ours, NotOurs, Failed };
-
-// Reads index.dat in the held `folder` (at `folderPath`, its final path)
-// when it is a file of the plug-in's: a plain disk file found at its own
-// name, with one name only, of at most kMaxIndexFileBytes. Anything else
-// (none, a folder, a link, a link followed all the same as Wine 8 follows
-// one, a hard link, a device, a larger file) is NotOurs, and nothing of it
-// is read. Failed, with `error`, when it cannot be opened or read.
-Read ReadEarlier(HANDLE folder, const WideText& folderPath, std::string& bytes, DWORD& error)
-{
-    HANDLE opened = nullptr;
-    error = OpenInFolder(folder, kIndexFileName, FILE_GENERIC_READ, 0, kShareAll, FILE_OPEN,
-                         FILE_OPEN_REPARSE_POINT | FILE_NON_DIRECTORY_FILE, opened);
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY)
-        return Read::NotOurs;
-    if (error != ERROR_SUCCESS)
-        return Read::Failed;
-    const ScopedHandle file(opened);
-    BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.Get(), &information))
-        return Read::NotOurs;
-    const std::optional<WideText> found = FinalPath(file.Get());
-    if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-        information.nNumberOfLinks != 1 || information.nFileSizeHigh != 0 ||
-        information.nFileSizeLow > kMaxIndexFileBytes || !found || !SamePath(*found, folderPath + L'\\' + kIndexFileName))
-        return Read::NotOurs;
-    bytes.assign(information.nFileSizeLow, '\0');
-    DWORD done = 0;
-    while (done < bytes.size()) {
-        DWORD got = 0;
-        if (!ReadFile(file.Get(), &bytes[done], static_cast<DWORD>(bytes.size()) - done, &got, nullptr)) {
-            error = GetLastError();
-            return Read::Failed;
-        }
-        if (got == 0)
-            break;
-        done += got;
-    }
-    bytes.resize(done);
-    return Read::Ours;
-}
-
 // Keeps the state before each of Configure's changes, written ahead of it.
 class Keeper final : public ConfigureSteps {
 public:
@@ -107,11 +66,15 @@ public:
         if (!folderPath)
             return Outcome::DataFolderDenied;
         std::string bytes;
+        // Of what is no file of the plug-in's, nothing is kept: the rollback
+        // removes the new file.
         DWORD error = ERROR_SUCCESS;
-        switch (ReadEarlier(folder, *folderPath, bytes, error)) {
-        case Read::Ours: return Store(Earlier::Kept, bytes);
-        case Read::NotOurs: return Store(Earlier::None, std::string());
-        case Read::Failed: break;
+        switch (ReadIndexFileIn(folder, *folderPath, kIndexFileName, bytes, error)) {
+        case IndexRead::Whole: return Store(Earlier::Kept, bytes);
+        case IndexRead::Missing:
+        case IndexRead::NotPlain:
+        case IndexRead::TooLarge: return Store(Earlier::None, std::string());
+        case IndexRead::Failed: break;
         }
         // What cannot be read could not be put back: it is not replaced.
         const Outcome failure = FileFailure(error);
@@ -192,7 +155,7 @@ std::optional<Verdict> PutBack(HANDLE folder, const WideText& folderPath, const 
     }
     std::string current;
     DWORD error = ERROR_SUCCESS;
-    if (ReadEarlier(folder, folderPath, current, error) == Read::Ours && current == kept.Bytes)
+    if (ReadIndexFileIn(folder, folderPath, kIndexFileName, current, error) == IndexRead::Whole && current == kept.Bytes)
         return std::nullopt;
     if (const std::optional<Outcome> failure = ReplaceFileWhole(folder, kIndexFileName, kept.Bytes))
         return VerdictOf(*failure, shown);

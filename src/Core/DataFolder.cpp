@@ -7,24 +7,6 @@
 namespace AdvancedEntrySilent {
 namespace {
 
-// Sharing is checked against opens that read, write or delete; a handle
-// that only reads attributes would pin nothing, so the folder that is held
-// is opened for listing as well.
-HANDLE OpenFolder(const WideText& path, DWORD access, DWORD share)
-{
-    return CreateFileW(ExtendedPath(path).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                       nullptr);
-}
-
-Outcome FailureOfOpen(DWORD error)
-{
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-        return Outcome::DataFolderMissing;
-    if (error == ERROR_DIRECTORY)
-        return Outcome::DataFolderNotFolder;
-    return Outcome::DataFolderDenied;
-}
-
 // Opens (or opens or makes) the folder `name` inside the folder `parent`
 // holds, never through a link at `name`. With `making`, a level that is
 // missing is made only after `making` was told (`levels` are to be made)
@@ -38,7 +20,7 @@ std::optional<Outcome> OpenLevel(HANDLE parent, const WideText& name, bool last,
     DWORD access = listing;
     if (use == FolderUse::Remove)
         access |= DELETE;
-    else if (last)
+    else if (last && use != FolderUse::Read)
         access |= FILE_ADD_FILE;
     ULONG disposition = use == FolderUse::MakeAndWrite ? FILE_OPEN_IF : FILE_OPEN;
     HANDLE opened = nullptr;
@@ -55,7 +37,7 @@ std::optional<Outcome> OpenLevel(HANDLE parent, const WideText& name, bool last,
     }
     if (error == ERROR_FILE_NOT_FOUND)
         error = OpenInFolder(parent, name, access, 0, share, disposition, options, opened);
-    if (error == ERROR_ACCESS_DENIED && last && use != FolderUse::Remove) {
+    if (error == ERROR_ACCESS_DENIED && last && (use == FolderUse::Write || use == FolderUse::MakeAndWrite)) {
         // Creating the file will then fail and say so.
         error = OpenInFolder(parent, name, listing, 0, share, disposition, options, opened);
     }
@@ -72,6 +54,21 @@ bool SameName(const wchar_t* a, std::size_t aLength, const WideText& b)
 }
 
 }  // namespace
+
+HANDLE OpenFolder(const WideText& path, DWORD access, DWORD share)
+{
+    return CreateFileW(ExtendedPath(path).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                       nullptr);
+}
+
+Outcome FailureOfOpen(DWORD error)
+{
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return Outcome::DataFolderMissing;
+    if (error == ERROR_DIRECTORY)
+        return Outcome::DataFolderNotFolder;
+    return Outcome::DataFolderDenied;
+}
 
 std::optional<WideText> FinalPath(HANDLE handle)
 {

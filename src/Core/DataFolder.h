@@ -19,6 +19,7 @@ enum class FolderUse {
     Write,         // every level exists; the data folder is held to list it and add files
     MakeAndWrite,  // as Write, but a missing level is made inside the level above it
     Remove,        // every level exists; each is held with the right to delete it
+    Read,          // every level exists; the data folder is held to list it only
 };
 
 // Told by a walk that makes levels (FolderUse::MakeAndWrite) before it makes
@@ -69,6 +70,17 @@ std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText&
 // `held` (closed on failure).
 std::optional<Outcome> OpenPlainDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
                                            ScopedHandle& held, LevelMaking* making = nullptr);
+
+// Opens the folder at `path` by its path (a link on the way is followed),
+// with `access` and `share`: the handle, or INVALID_HANDLE_VALUE with
+// GetLastError set. Sharing is checked against opens that read, write or
+// delete; a handle that only reads attributes would pin nothing, so a
+// folder that is held is opened for listing as well.
+HANDLE OpenFolder(const WideText& path, DWORD access, DWORD share);
+
+// The outcome of a folder that could not be opened with `error`: missing
+// (DataFolderMissing), a file (DataFolderNotFolder), else DataFolderDenied.
+Outcome FailureOfOpen(DWORD error);
 
 // The path of the open file or folder with every link resolved, in the
 // "\\?\C:\..." form, without a trailing backslash; nullopt when Windows

@@ -1,6 +1,7 @@
 // The C interface of AdvancedEntrySilentReader.dll. Each export converts its
-// arguments, calls the plug-in's own rules and readers, and catches
-// everything before it returns.
+// arguments to the core's, calls the core (the registered folder, the data
+// folder's plan, the safe read of index.dat and its lines), converts the
+// result to a status, and catches everything before it returns.
 #include "AdvancedEntrySilentReader.h"
 
 #include "CodePage.h"
@@ -8,7 +9,9 @@
 #include "ConfigFile.h"
 #include "Configuration.h"
 #include "DataFolderRegistration.h"
+#include "DataFolder.h"
 #include "FolderPath.h"
+#include "IndexFileRead.h"
 #include "ScopedHandle.h"
 
 #include <windows.h>
@@ -100,49 +103,8 @@ int AppFolder(const wchar_t* appName, WideText& folder)
     }
 }
 
-// A full path that the plain API could not open (MAX_PATH or longer) in its
-// extended-length form; any other path as it is.
-WideText Openable(const WideText& text)
-{
-    const bool drive = text.size() >= 3 && text[1] == L':' && text[2] == L'\\';
-    const bool unc = text.compare(0, 2, L"\\\\") == 0;
-    if (text.size() >= MAX_PATH && (drive || unc))
-        return AdvancedEntrySilent::ExtendedPath(text);
-    return text;
-}
-
-// A planted link to a named pipe's server cannot act as the reading process:
-// the server may identify it, never impersonate it.
-constexpr DWORD kNoImpersonation = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
-
-// The final path of an open file or folder, every link resolved; empty when
-// Windows cannot tell it.
-WideText FinalPath(HANDLE handle)
-{
-    WideText path(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const DWORD length =
-            GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-        if (length == 0)
-            return WideText();
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.assign(length + 1, L'\0');
-    }
-    return WideText();
-}
-
-bool SameText(const WideText& a, const WideText& b)
-{
-    return a.size() == b.size() &&
-           CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-               CSTR_EQUAL;
-}
-
 // `path` (full, normalised) cut at its last backslash into the folder and
-// the name in it; a drive root keeps its backslash ("C:\x" -> "C:\", "x").
+// the name in it; a drive root keeps its backslash ("C:\\x" -> "C:\\", "x").
 // False when there is no name to cut off.
 bool CutName(const WideText& path, WideText& folder, WideText& name)
 {
@@ -154,120 +116,45 @@ bool CutName(const WideText& path, WideText& folder, WideText& name)
     return true;
 }
 
-HANDLE OpenFolderItself(const WideText& folder, DWORD share)
+int FromHold(AdvancedEntrySilent::Outcome outcome)
 {
-    return CreateFileW(Openable(folder).c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation, nullptr);
-}
-
-// Opens `open()` again while it fails with a sharing violation, kOpenPauseMs
-// apart, as long as `triesLeft` (shared by the opens of one read, kOpenTries
-// in all) lasts; AESR_OK, or the status of the last failure.
-template <class Open>
-int OpenRetrying(AdvancedEntrySilent::ScopedHandle& handle, int& triesLeft, Open open)
-{
-    for (;;) {
-        handle.Reset(open());
-        if (handle.Valid())
-            return AESR_OK;
-        const DWORD error = GetLastError();
-        if (error != ERROR_SHARING_VIOLATION || --triesLeft <= 0)
-            return FromWin32(error);
-        Sleep(kOpenPauseMs);
+    switch (outcome) {
+    case AdvancedEntrySilent::Outcome::DataFolderMissing:
+    case AdvancedEntrySilent::Outcome::DataFolderNotFolder: return AESR_NOT_FOUND;
+    case AdvancedEntrySilent::Outcome::DataFolderLinked: return AESR_NOT_PLAIN_FILE;
+    case AdvancedEntrySilent::Outcome::DataFolderDenied: return AESR_ACCESS_DENIED;
+    default: return AESR_SYSTEM_ERROR;
     }
 }
 
-// Opens the file at `path` for reading as code must that reads from a folder
-// every user can write to. Its folder is opened first, without following a
-// link, and held without delete sharing, so that it cannot be renamed or
-// replaced while the file is opened; it must be a folder on disk that is no
-// junction, symbolic link or mount point, and its final path must be its
-// parent's final path and its own name (a link Windows does not mark, as
-// Wine's Unix symlinks, shows there). The file is opened without following
-// a link either and must be a disk file (GetFileType: no pipe, no device),
-// no link, whose final path is the held folder's and its name. A named
-// pipe's server could identify the reader but never act as it. A sharing
-// violation is tried again for about a second in all; nothing else waits.
-int OpenIndexFile(const WideText& path, AdvancedEntrySilent::ScopedHandle& file)
+// Reads the file at `path` as the plug-in reads index.dat: in its folder,
+// held as the writers hold theirs (HoldFolderToRead), with ReadIndexFileIn.
+// A sharing violation is tried again, kOpenPauseMs apart, kOpenTries times.
+int ReadWhole(const wchar_t* path, std::string& bytes)
 {
     const std::optional<WideText> full = AdvancedEntrySilent::NormalisedFolder(path);
     WideText folderPath;
     WideText name;
     if (!full || !CutName(*full, folderPath, name))
         return AESR_NOT_FOUND;
-
-    int triesLeft = kOpenTries;
     AdvancedEntrySilent::ScopedHandle folder;
-    int status =
-        OpenRetrying(folder, triesLeft, [&] { return OpenFolderItself(folderPath, FILE_SHARE_READ | FILE_SHARE_WRITE); });
-    if (status != AESR_OK)
-        return status;
-    BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileType(folder.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(folder.Get(), &information))
-        return AESR_NOT_PLAIN_FILE;
-    if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return AESR_NOT_FOUND;
-    if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return AESR_NOT_PLAIN_FILE;
-    const WideText folderFinal = FinalPath(folder.Get());
-    if (folderFinal.empty())
-        return AESR_NOT_PLAIN_FILE;
-    WideText parentPath;
-    WideText folderName;
-    if (CutName(folderPath, parentPath, folderName)) {
-        const AdvancedEntrySilent::ScopedHandle parent(
-            OpenFolderItself(parentPath, AdvancedEntrySilent::kShareAll));
-        if (!parent.Valid())
-            return FromWin32(GetLastError());
-        const WideText parentFinal = FinalPath(parent.Get());
-        if (parentFinal.empty() || !SameText(folderFinal, AdvancedEntrySilent::JoinPath(parentFinal, folderName)))
-            return AESR_NOT_PLAIN_FILE;
+    WideText folderFinal;
+    if (const std::optional<AdvancedEntrySilent::Outcome> failure =
+            AdvancedEntrySilent::HoldFolderToRead(folderPath, folder, folderFinal))
+        return FromHold(*failure);
+    for (int tries = 1;; ++tries) {
+        DWORD error = ERROR_SUCCESS;
+        switch (AdvancedEntrySilent::ReadIndexFileIn(folder.Get(), folderFinal, name, bytes, error)) {
+        case AdvancedEntrySilent::IndexRead::Whole: return AESR_OK;
+        case AdvancedEntrySilent::IndexRead::Missing: return AESR_NOT_FOUND;
+        case AdvancedEntrySilent::IndexRead::NotPlain: return AESR_NOT_PLAIN_FILE;
+        case AdvancedEntrySilent::IndexRead::TooLarge: return AESR_FILE_TOO_LARGE;
+        case AdvancedEntrySilent::IndexRead::Failed: break;
+        }
+        if (error != ERROR_SHARING_VIOLATION || tries >= kOpenTries)
+            return FromWin32(error);
+        Sleep(kOpenPauseMs);
     }
-
-    constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | kNoImpersonation;
-    status = OpenRetrying(file, triesLeft, [&] {
-        return CreateFileW(Openable(*full).c_str(), GENERIC_READ, AdvancedEntrySilent::kShareAll, nullptr, OPEN_EXISTING, kFlags, nullptr);
-    });
-    if (status != AESR_OK)
-        return status;
-    const bool plain = GetFileType(file.Get()) == FILE_TYPE_DISK &&
-                       GetFileInformationByHandle(file.Get(), &information) &&
-                       !(information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
-                       SameText(FinalPath(file.Get()), AdvancedEntrySilent::JoinPath(folderFinal, name));
-    if (!plain) {
-        file.Close();
-        return AESR_NOT_PLAIN_FILE;
-    }
-    return AESR_OK;
-}
-
-int ReadWhole(const wchar_t* path, std::string& bytes)
-{
-    AdvancedEntrySilent::ScopedHandle file;
-    const int status = OpenIndexFile(path, file);
-    if (status != AESR_OK)
-        return status;
-    // One read of one byte more than the limit: a disk file gives everything
-    // up to its end at once, and a larger file shows by that byte. The
-    // handle is closed at once: while it is open, an installer's replace of
-    // the file (a rename over it) fails and must be tried again.
-    std::string read(AdvancedEntrySilent::kMaxIndexFileBytes + 1, '\0');
-    size_t total = 0;
-    while (total < read.size()) {
-        const DWORD wanted = static_cast<DWORD>(read.size() - total);
-        DWORD got = 0;
-        if (!ReadFile(file.Get(), &read[total], wanted, &got, nullptr))
-            return FromWin32(GetLastError());
-        total += got;
-        if (got < wanted)
-            break;
-    }
-    file.Close();
-    if (total > AdvancedEntrySilent::kMaxIndexFileBytes)
-        return AESR_FILE_TOO_LARGE;
-    read.resize(total);
-    bytes = std::move(read);
-    return AESR_OK;
 }
 
 int FromParse(AdvancedEntrySilent::IndexFileError error)
