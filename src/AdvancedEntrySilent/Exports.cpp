@@ -10,25 +10,18 @@
 
 using AdvancedEntrySilent::Verdict;
 
-// A Verdict starts as out-of-memory: what a call that threw reports.
 extern "C" int __cdecl AdvancedEntry(HostFunctionTable* table)
 {
-    Verdict verdict;
-    try {
-        verdict = AdvancedEntrySilent::RunHostTable(table);
-    } catch (...) {
-    }
+    const Verdict verdict =
+        AdvancedEntrySilent::GuardedVerdict([&] { return AdvancedEntrySilent::RunHostTable(table); });
     AdvancedEntrySilent::Report("AdvancedEntrySilent", "AdvancedEntry", verdict);
     return 1;
 }
 
 extern "C" int __cdecl EntryPoint0(HWND owner)
 {
-    Verdict verdict;
-    try {
-        verdict = AdvancedEntrySilent::RegisterDataFolder(owner);
-    } catch (...) {
-    }
+    const Verdict verdict =
+        AdvancedEntrySilent::GuardedVerdict([&] { return AdvancedEntrySilent::RegisterDataFolder(owner); });
     AdvancedEntrySilent::Report("AdvancedEntrySilent", "EntryPoint0", verdict);
     return 1;
 }

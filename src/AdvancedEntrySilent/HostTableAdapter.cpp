@@ -30,7 +30,7 @@ Verdict RunHostTable(const HostFunctionTable* table)
 
     const PathOption path = PathOptionFromAnsi(commandLine);
     DataFolderPlan plan;
-    if (std::optional<Verdict> stop = PlanDataFolder(*appName, plan))
+    if (StepStop stop = PlanDataFolder(*appName, plan))
         return std::move(*stop);
     // The name came in ANSI, so the folder has its ANSI spelling.
     table->PassDataFolder(plan.Folder.Ansi->c_str());

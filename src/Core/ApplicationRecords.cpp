@@ -102,7 +102,7 @@ LONG DeleteValue(HKEY key, const wchar_t* name)
 // Opens Quenby and its records key for the uninstall's steps; a key that is
 // not there stays unopened (Get() is null). The verdict when one is there
 // but cannot be opened.
-std::optional<Verdict> OpenForRemoval(ScopedKey& quenby, ScopedKey& records)
+StepStop OpenForRemoval(ScopedKey& quenby, ScopedKey& records)
 {
     LONG code =
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | kView, quenby.Receive());
@@ -118,7 +118,7 @@ std::optional<Verdict> OpenForRemoval(ScopedKey& quenby, ScopedKey& records)
 
 }  // namespace
 
-std::optional<Verdict> RecordApplication(const AppNameText& appName, const char* recorder)
+StepStop RecordApplication(const AppNameText& appName, const char* recorder)
 {
     if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))
         return VerdictOf(Outcome::AppNameRefused, NameRuleText(*rule));
@@ -162,9 +162,9 @@ Verdict RegisterApplication(HWND owner, const AppNameText& appName, const char* 
     if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))
         return VerdictOf(Outcome::AppNameRefused, NameRuleText(*rule));
     Folder folder;
-    if (const std::optional<Outcome> failure = FindCommonDocuments(owner, folder))
+    if (const StepFailure failure = FindCommonDocuments(owner, folder))
         return VerdictOf(*failure);
-    if (std::optional<Verdict> failure = RecordApplication(appName, recorder))
+    if (StepStop failure = RecordApplication(appName, recorder))
         return std::move(*failure);
     ScopedKey quenby;
     LONG code = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_SET_VALUE | kView, quenby.Receive());
@@ -184,7 +184,7 @@ Verdict UnregisterApplication(const AppNameText& appName)
     {
         ScopedKey quenby;
         ScopedKey records;
-        if (std::optional<Verdict> failure = OpenForRemoval(quenby, records))
+        if (StepStop failure = OpenForRemoval(quenby, records))
             return std::move(*failure);
         if (!quenby.Get())
             return PruneEmptyKeys(VerdictOf(Outcome::Unregistered));
@@ -227,7 +227,7 @@ Verdict UnregisterLastApplication(const AppNameText& appName)
     {
         ScopedKey quenby;
         ScopedKey records;
-        if (std::optional<Verdict> failure = OpenForRemoval(quenby, records))
+        if (StepStop failure = OpenForRemoval(quenby, records))
             return std::move(*failure);
         if (!quenby.Get())
             return PruneEmptyKeys(VerdictOf(Outcome::Unregistered));

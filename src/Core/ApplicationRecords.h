@@ -43,7 +43,7 @@ constexpr const wchar_t* kEarlierApplications = L"<earlier applications>";
 // KeyNotWritable (the step and the registry's code as detail).
 // `recorder` is the adapter's name, stored as the record's data; null
 // stores "".
-std::optional<Verdict> RecordApplication(const AppNameText& appName, const char* recorder);
+StepStop RecordApplication(const AppNameText& appName, const char* recorder);
 
 // The install or repair step: checks the name, asks Windows for the common
 // documents folder (NoDocumentsFolder, DocumentsNotSpelled: nothing

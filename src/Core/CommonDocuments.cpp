@@ -14,7 +14,7 @@ bool IsDriveRoot(const WideText& path)
 
 }  // namespace
 
-std::optional<Outcome> FindCommonDocuments(HWND owner, Folder& folder)
+StepFailure FindCommonDocuments(HWND owner, Folder& folder)
 {
     folder = Folder();
     wchar_t path[MAX_PATH] = L"";

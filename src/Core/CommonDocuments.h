@@ -26,7 +26,7 @@ struct Folder {
 // Outcome::NoDocumentsFolder when the query fails, gives an empty path or
 // one Windows cannot make a full path of; Outcome::DocumentsNotSpelled when
 // the ANSI code page cannot spell it exactly. `folder` is then emptied.
-std::optional<Outcome> FindCommonDocuments(HWND owner, Folder& folder);
+StepFailure FindCommonDocuments(HWND owner, Folder& folder);
 
 // `folder` as a full path in the form the extended-length file API takes
 // literally (GetFullPathNameW: '/' becomes '\', "." and ".." levels are

@@ -138,12 +138,12 @@ PathOption PathOptionFromValue(const WideText& value)
     return path;
 }
 
-std::optional<Verdict> PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan)
+StepStop PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan)
 {
     if (const std::optional<NameRule> rule = BrokenNameRule(appName.Wide))
         return VerdictOf(Outcome::AppNameRefused, NameRuleText(*rule));
     Folder documents;
-    if (const std::optional<Outcome> failure = FindCommonDocuments(nullptr, documents))
+    if (const StepFailure failure = FindCommonDocuments(nullptr, documents))
         return VerdictOf(*failure);
 
     // Both spellings convert exactly, so the ANSI data folder handed to the
@@ -166,7 +166,7 @@ namespace {
 // Why nothing is written for `path` into the folder of `plan`, or nullopt
 // when the write goes ahead: the option says so, or index.dat's path is too
 // long for the application to open.
-std::optional<Verdict> NothingToWrite(const DataFolderPlan& plan, const PathOption& path)
+StepStop NothingToWrite(const DataFolderPlan& plan, const PathOption& path)
 {
     const std::string handed = plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
     switch (path.Status) {
@@ -190,14 +190,14 @@ Verdict WriteHeld(const DataFolderPlan& plan, const PathOption& path, FolderUse 
 {
     const std::string handed = plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
     ScopedHandle heldFolder;
-    if (const std::optional<Outcome> failure =
+    if (const StepFailure failure =
             OpenPlainDataFolder(plan.Documents, plan.AppName, use, heldFolder, steps))
         return VerdictOf(*failure, handed);
     if (steps != nullptr) {
-        if (const std::optional<Outcome> failure = steps->BeforeReplacing(heldFolder.Get()))
+        if (const StepFailure failure = steps->BeforeReplacing(heldFolder.Get()))
             return VerdictOf(*failure, handed);
     }
-    if (const std::optional<Outcome> failure = ReplaceFileWhole(heldFolder.Get(), kIndexFileName, ConfigFileBytes(path.Value)))
+    if (const StepFailure failure = ReplaceFileWhole(heldFolder.Get(), kIndexFileName, ConfigFileBytes(path.Value)))
         return VerdictOf(*failure, handed);
     return VerdictOf(Outcome::Written, handed);
 }
@@ -206,7 +206,7 @@ Verdict WriteHeld(const DataFolderPlan& plan, const PathOption& path, FolderUse 
 
 Verdict WriteConfiguration(const DataFolderPlan& plan, const PathOption& path)
 {
-    if (std::optional<Verdict> nothing = NothingToWrite(plan, path))
+    if (StepStop nothing = NothingToWrite(plan, path))
         return std::move(*nothing);
     return WriteHeld(plan, path, FolderUse::Write, nullptr);
 }
@@ -215,10 +215,10 @@ Verdict Configure(const AppNameText& appName, const PathOption& path, HandedFold
 {
     folder = HandedFolder();
     DataFolderPlan plan;
-    if (std::optional<Verdict> stop = PlanDataFolder(appName, plan))
+    if (StepStop stop = PlanDataFolder(appName, plan))
         return std::move(*stop);
     folder = plan.Folder;
-    std::optional<Verdict> nothing = NothingToWrite(plan, path);
+    StepStop nothing = NothingToWrite(plan, path);
     if (!nothing)
         return WriteHeld(plan, path, FolderUse::MakeAndWrite, steps);
     // The folder is made as an installer makes the folder it is handed, but
@@ -233,7 +233,7 @@ Verdict Configure(const AppNameText& appName, const PathOption& path, HandedFold
 Verdict RemoveConfiguration(const AppNameText& appName)
 {
     DataFolderPlan plan;
-    if (std::optional<Verdict> stop = PlanDataFolder(appName, plan))
+    if (StepStop stop = PlanDataFolder(appName, plan))
         return std::move(*stop);
     const std::string handed = plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
     return VerdictOf(RemoveDataFolder(plan), handed);

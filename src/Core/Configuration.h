@@ -82,7 +82,7 @@ struct DataFolderPlan {
 // rule as detail) and asks Windows for the common documents folder
 // (FindCommonDocuments: NoDocumentsFolder, DocumentsNotSpelled). Returns the verdict that stops the call, with nothing
 // to hand, or nullopt with `plan` filled.
-std::optional<Verdict> PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan);
+StepStop PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan);
 
 // Once the folder was handed: when the path option is set, replaces
 // "index.dat" in the folder whole, but only when the folder exists, is no
@@ -100,7 +100,7 @@ Verdict WriteConfiguration(const DataFolderPlan& plan, const PathOption& path);
 class ConfigureSteps : public LevelMaking {
 public:
     // `folder`: the data folder's handle, held and checked (HANDLE).
-    virtual std::optional<Outcome> BeforeReplacing(void* folder) = 0;
+    virtual StepFailure BeforeReplacing(void* folder) = 0;
 
 protected:
     ~ConfigureSteps() = default;

@@ -49,16 +49,16 @@ public:
     }
 
     // Why the state could not be kept (the step stopped there), if so.
-    const std::optional<Verdict>& Failure() const { return failure_; }
+    const StepStop& Failure() const { return failure_; }
 
-    std::optional<Outcome> BeforeMaking(std::size_t levels) override
+    StepFailure BeforeMaking(std::size_t levels) override
     {
         // Below a level that is made now there is no index.dat yet.
         levels_ = levels;
         return Store(writes_ ? Earlier::None : Earlier::Untouched, std::string());
     }
 
-    std::optional<Outcome> BeforeReplacing(void* folder) override
+    StepFailure BeforeReplacing(void* folder) override
     {
         if (created_ && levels_ > 0)
             return Store(Earlier::None, std::string());
@@ -84,7 +84,7 @@ public:
 
 private:
     // Stores the state (its first store creates it) and flushes it.
-    std::optional<Outcome> Store(Earlier earlier, const std::string& bytes)
+    StepFailure Store(Earlier earlier, const std::string& bytes)
     {
         LONG status = ERROR_SUCCESS;
         if (!created_) {
@@ -119,7 +119,7 @@ private:
     KeptState state_;
     bool created_ = false;
     std::size_t levels_ = 0;
-    std::optional<Verdict> failure_;
+    StepStop failure_;
 };
 
 // What a finished kept state says.
@@ -143,7 +143,7 @@ bool ReadKept(const KeptState& state, const DataFolderPlan& plan, Kept& kept)
 
 // Puts the earlier index.dat back into the held data folder (at
 // `folderPath`), or deletes the one written. A verdict when that fails.
-std::optional<Verdict> PutBack(HANDLE folder, const WideText& folderPath, const Kept& kept, const std::string& shown)
+StepStop PutBack(HANDLE folder, const WideText& folderPath, const Kept& kept, const std::string& shown)
 {
     if (kept.Index == Earlier::Untouched)
         return std::nullopt;
@@ -157,7 +157,7 @@ std::optional<Verdict> PutBack(HANDLE folder, const WideText& folderPath, const 
     DWORD error = ERROR_SUCCESS;
     if (ReadIndexFileIn(folder, folderPath, kIndexFileName, current, error) == IndexRead::Whole && current == kept.Bytes)
         return std::nullopt;
-    if (const std::optional<Outcome> failure = ReplaceFileWhole(folder, kIndexFileName, kept.Bytes))
+    if (const StepFailure failure = ReplaceFileWhole(folder, kIndexFileName, kept.Bytes))
         return VerdictOf(*failure, shown);
     return std::nullopt;
 }
@@ -169,7 +169,7 @@ void RemoveMadeLevels(const DataFolderPlan& plan, std::size_t count)
     DataFolderPlan made = plan;
     for (; count > 0; --count) {
         ScopedHandle held;
-        const std::optional<Outcome> failure =
+        const StepFailure failure =
             OpenPlainDataFolder(made.Documents, made.AppName, FolderUse::Write, held);
         if (!failure)
             break;
@@ -189,7 +189,7 @@ Verdict ConfigureWithBackup(const AppNameText& appName, const PathOption& path, 
 {
     folder = HandedFolder();
     DataFolderPlan plan;
-    if (std::optional<Verdict> stop = PlanDataFolder(appName, plan))
+    if (StepStop stop = PlanDataFolder(appName, plan))
         return std::move(*stop);  // refused before anything is made
     if (identity.Nonce.empty())
         return Configure(appName, path, folder);  // no rollback to come: nothing to keep
@@ -205,7 +205,7 @@ Verdict ConfigureWithBackup(const AppNameText& appName, const PathOption& path, 
 Verdict RestoreConfiguration(const AppNameText& appName, const InstallIdentity& identity)
 {
     DataFolderPlan plan;
-    if (std::optional<Verdict> stop = PlanDataFolder(appName, plan))
+    if (StepStop stop = PlanDataFolder(appName, plan))
         return std::move(*stop);
     const std::string shown = Shown(plan);
     KeptState state;
@@ -222,7 +222,7 @@ Verdict RestoreConfiguration(const AppNameText& appName, const InstallIdentity& 
     bool folderThere = false;
     {
         ScopedHandle held;
-        const std::optional<Outcome> failure =
+        const StepFailure failure =
             OpenPlainDataFolder(plan.Documents, plan.AppName, FolderUse::Write, held);
         if (failure && *failure != Outcome::DataFolderMissing)
             return VerdictOf(*failure, shown);
@@ -231,7 +231,7 @@ Verdict RestoreConfiguration(const AppNameText& appName, const InstallIdentity& 
             const std::optional<WideText> folderPath = FinalPath(held.Get());
             if (!folderPath)
                 return VerdictOf(Outcome::DataFolderDenied, shown);
-            if (std::optional<Verdict> failed = PutBack(held.Get(), *folderPath, kept, shown))
+            if (StepStop failed = PutBack(held.Get(), *folderPath, kept, shown))
                 return std::move(*failed);
             if (kept.Index != Earlier::Untouched)
                 DeleteReplaceTemporaries(held.Get(), *folderPath);

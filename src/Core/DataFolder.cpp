@@ -11,7 +11,7 @@ namespace {
 // holds, never through a link at `name`. With `making`, a level that is
 // missing is made only after `making` was told (`levels` are to be made)
 // and agreed; it is then cleared, as the levels below a new one are new too.
-std::optional<Outcome> OpenLevel(HANDLE parent, const WideText& name, bool last, FolderUse use, ScopedHandle& folder,
+StepFailure OpenLevel(HANDLE parent, const WideText& name, bool last, FolderUse use, ScopedHandle& folder,
                                  LevelMaking*& making, std::size_t levels)
 {
     const DWORD listing = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
@@ -28,7 +28,7 @@ std::optional<Outcome> OpenLevel(HANDLE parent, const WideText& name, bool last,
     if (making != nullptr && disposition == FILE_OPEN_IF) {
         error = OpenInFolder(parent, name, access, 0, share, FILE_OPEN, options, opened);
         if (error == ERROR_FILE_NOT_FOUND) {
-            if (const std::optional<Outcome> failure = making->BeforeMaking(levels))
+            if (const StepFailure failure = making->BeforeMaking(levels))
                 return failure;
             making = nullptr;
         } else {
@@ -116,7 +116,7 @@ bool IsPlainEntry(HANDLE parent, const WideText& name, HANDLE child)
     return plain;
 }
 
-std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
+StepFailure HoldDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
                                       FolderChain& chain, LevelMaking* making)
 {
     chain.clear();
@@ -142,7 +142,7 @@ std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText&
         const WideText level = appName.substr(begin, end == WideText::npos ? WideText::npos : end - begin);
         const bool last = end == WideText::npos;
         ScopedHandle next;
-        if (const std::optional<Outcome> failure = OpenLevel(levels.back().Get(), level, last, use, next, making, left))
+        if (const StepFailure failure = OpenLevel(levels.back().Get(), level, last, use, next, making, left))
             return failure;
         if (!IsPlainEntry(levels.back().Get(), level, next.Get()))
             return Outcome::DataFolderLinked;
@@ -162,12 +162,12 @@ std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText&
     return std::nullopt;
 }
 
-std::optional<Outcome> OpenPlainDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
+StepFailure OpenPlainDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
                                            ScopedHandle& held, LevelMaking* making)
 {
     held.Close();
     FolderChain chain;
-    if (const std::optional<Outcome> failure = HoldDataFolder(documents, appName, use, chain, making))
+    if (const StepFailure failure = HoldDataFolder(documents, appName, use, chain, making))
         return failure;
     held = std::move(chain.back());
     return std::nullopt;

@@ -29,7 +29,7 @@ class LevelMaking {
 public:
     // `levels`: how many of the name's last levels are missing and about to
     // be made.
-    virtual std::optional<Outcome> BeforeMaking(std::size_t levels) = 0;
+    virtual StepFailure BeforeMaking(std::size_t levels) = 0;
 
 protected:
     ~LevelMaking() = default;
@@ -63,12 +63,12 @@ using FolderChain = std::vector<ScopedHandle>;
 // made), a file at a level (DataFolderNotFolder), a level that cannot be
 // opened (DataFolderDenied), or one that fails the check (DataFolderLinked).
 // May throw std::bad_alloc.
-std::optional<Outcome> HoldDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
+StepFailure HoldDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
                                       FolderChain& chain, LevelMaking* making = nullptr);
 
 // HoldDataFolder for Write or MakeAndWrite, keeping only the data folder in
 // `held` (closed on failure).
-std::optional<Outcome> OpenPlainDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
+StepFailure OpenPlainDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
                                            ScopedHandle& held, LevelMaking* making = nullptr);
 
 // Opens the folder at `path` by its path (a link on the way is followed),

@@ -20,7 +20,7 @@ Verdict NotWritable(std::string detail)
 Verdict RegisterDataFolder(HWND owner)
 {
     Folder folder;
-    if (const std::optional<Outcome> failure = FindCommonDocuments(owner, folder))
+    if (const StepFailure failure = FindCommonDocuments(owner, folder))
         return Verdict{*failure, std::string()};
     CRegistry2 registry;
     if (!registry.CreatePath(HKEY_LOCAL_MACHINE, kKeyPath))

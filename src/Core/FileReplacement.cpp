@@ -181,7 +181,7 @@ bool TakeSecurity(HANDLE file, const std::vector<unsigned char>& earlier, Securi
 }
 
 // Why `name` must be left alone, or nullopt.
-std::optional<Outcome> Inspect(HANDLE folder, const WideText& name, Existing& existing)
+StepFailure Inspect(HANDLE folder, const WideText& name, Existing& existing)
 {
     HANDLE opened = nullptr;
     DWORD error = OpenInFolder(folder, name, FILE_READ_ATTRIBUTES | READ_CONTROL, 0, kShareAll, FILE_OPEN,
@@ -210,7 +210,7 @@ std::optional<Outcome> Inspect(HANDLE folder, const WideText& name, Existing& ex
 
 // Creates the temporary file in the held folder, with the identity of the
 // file it replaces. `file` is left closed on failure.
-std::optional<Outcome> CreateTemporary(HANDLE folder, const WideText& name, const Existing& existing,
+StepFailure CreateTemporary(HANDLE folder, const WideText& name, const Existing& existing,
                                        SecurityFunction setSecurity, ScopedHandle& file)
 {
     const ULONG attributes = existing.Attributes != 0 ? existing.Attributes : FILE_ATTRIBUTE_NORMAL;
@@ -280,17 +280,17 @@ int RenameRetryWait(int retry)
     return wait < kTotalWait - spent ? wait : kTotalWait - spent;
 }
 
-std::optional<Outcome> ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes,
+StepFailure ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes,
                                         FlushFunction flush, SecurityFunction setSecurity)
 {
     Existing existing;
-    if (const std::optional<Outcome> failure = Inspect(folder, name, existing))
+    if (const StepFailure failure = Inspect(folder, name, existing))
         return failure;
     ScopedHandle file;
-    if (const std::optional<Outcome> failure = CreateTemporary(folder, name, existing, setSecurity, file))
+    if (const StepFailure failure = CreateTemporary(folder, name, existing, setSecurity, file))
         return failure;
 
-    std::optional<Outcome> failure;
+    StepFailure failure;
     if (!WriteAll(file.Get(), bytes) || !Flushed(file.Get(), flush)) {
         failure = Outcome::WriteFailed;
     } else {

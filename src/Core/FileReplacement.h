@@ -51,7 +51,7 @@ using SecurityFunction = BOOL(WINAPI*)(HANDLE, SECURITY_INFORMATION, PSECURITY_D
 // an earlier `name` is left exactly as it was. A link at `name` is replaced,
 // not followed. `flush` is FlushFileBuffers and `setSecurity`
 // SetKernelObjectSecurity outside tests.
-std::optional<Outcome> ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes,
+StepFailure ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes,
                                         FlushFunction flush = FlushFileBuffers,
                                         SecurityFunction setSecurity = SetKernelObjectSecurity);
 

@@ -6,7 +6,7 @@
 
 namespace AdvancedEntrySilent {
 
-std::optional<Outcome> HoldFolderToRead(const WideText& folder, ScopedHandle& held, WideText& finalPath)
+StepFailure HoldFolderToRead(const WideText& folder, ScopedHandle& held, WideText& finalPath)
 {
     held.Close();
     // "C:\" or "\\server\share": no parent to open it in.
@@ -22,7 +22,7 @@ std::optional<Outcome> HoldFolderToRead(const WideText& folder, ScopedHandle& he
     } else {
         const WideText parent = folder.substr(0, cut > 0 && folder[cut - 1] == L':' ? cut + 1 : cut);
         FolderChain chain;
-        if (const std::optional<Outcome> failure =
+        if (const StepFailure failure =
                 HoldDataFolder(parent, folder.substr(cut + 1), FolderUse::Read, chain))
             return failure;
         held = std::move(chain.back());

@@ -131,7 +131,7 @@ std::size_t RemoveEmptyLevels(const DataFolderPlan& plan, std::size_t count)
 Outcome RemoveDataFolder(const DataFolderPlan& plan)
 {
     FolderChain chain;
-    if (const std::optional<Outcome> failure = HoldDataFolder(plan.Documents, plan.AppName, FolderUse::Remove, chain))
+    if (const StepFailure failure = HoldDataFolder(plan.Documents, plan.AppName, FolderUse::Remove, chain))
         return *failure;
     const HANDLE dataFolder = chain.back().Get();
     if (const std::optional<WideText> folderPath = FinalPath(dataFolder)) {

@@ -23,7 +23,7 @@ namespace AdvancedEntrySilent {
 // and `finalPath` is its final path (FinalPath). Otherwise the outcomes of
 // HoldDataFolder (DataFolderMissing, DataFolderNotFolder, DataFolderDenied,
 // DataFolderLinked), `held` closed. May throw std::bad_alloc.
-std::optional<Outcome> HoldFolderToRead(const WideText& folder, ScopedHandle& held, WideText& finalPath);
+StepFailure HoldFolderToRead(const WideText& folder, ScopedHandle& held, WideText& finalPath);
 
 enum class IndexRead {
     Whole,     // `bytes` holds the file

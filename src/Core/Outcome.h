@@ -4,6 +4,7 @@
 // C++.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace AdvancedEntrySilent {
@@ -61,8 +62,27 @@ struct Verdict {
     std::string Detail;
 };
 
+// What a step below a call gives back: nullopt when it is done, else the
+// outcome that ends the call there. (Elsewhere in the core std::optional
+// holds a value that may be missing, never a failure.)
+using StepFailure = std::optional<Outcome>;
+// The same for a step whose failure also names something (a Verdict).
+using StepStop = std::optional<Verdict>;
+
 // The verdict `outcome`, with `detail` where there is something to name.
 Verdict VerdictOf(Outcome outcome, std::string detail = std::string());
+
+// `work()`'s verdict, or out-of-memory when it throws (std::bad_alloc is all
+// the core throws): what an export runs its work in.
+template <class Work>
+Verdict GuardedVerdict(Work work) noexcept
+{
+    try {
+        return work();
+    } catch (...) {
+        return Verdict();
+    }
+}
 
 // "<product> <version>: <export>: <word>[: <detail>]", the one line a call
 // reports. Control characters in the detail become '?', so that the line

@@ -169,7 +169,7 @@ Verdict RegisterWithBackup(HWND owner, const AppNameText& appName, const Install
     }
     if (status != ERROR_SUCCESS)
         return VerdictOf(Outcome::KeyNotWritable, "the rollback state could not be kept: error " + std::to_string(status));
-    if (std::optional<Verdict> failure = RecordApplication(appName, kRecorder))
+    if (StepStop failure = RecordApplication(appName, kRecorder))
         return std::move(*failure);
     return RegisterDataFolder(owner);
 }

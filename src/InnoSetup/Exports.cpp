@@ -17,6 +17,7 @@
 
 namespace {
 
+using AdvancedEntrySilent::GuardedVerdict;
 using AdvancedEntrySilent::Outcome;
 using AdvancedEntrySilent::Verdict;
 using AdvancedEntrySilent::WideText;
@@ -40,18 +41,6 @@ Verdict WithAppName(const wchar_t* appName, Step step)
     if (!appName)
         return VerdictOf(Outcome::AppNameNull);
     return step(AdvancedEntrySilent::AppNameFromWide(WideText(appName)));
-}
-
-// `work()`'s verdict; out-of-memory when it throws (std::bad_alloc is all
-// the core throws).
-template <class Work>
-Verdict Guarded(Work work) noexcept
-{
-    try {
-        return work();
-    } catch (...) {
-        return VerdictOf(Outcome::OutOfMemory);
-    }
 }
 
 // The word into the caller's buffer, then the one line of debug output.
@@ -88,7 +77,7 @@ extern "C" int __stdcall Configure(const wchar_t* appName, const wchar_t* comman
 // documents folder as DataFolder under HKLM\SOFTWARE\Varnholt\Quenby.
 extern "C" int __stdcall RegisterDataFolder(HWND owner, wchar_t* outcome, int outcomeCapacity)
 {
-    return Finish("RegisterDataFolder", Guarded([&] { return AdvancedEntrySilent::RegisterDataFolder(owner); }),
+    return Finish("RegisterDataFolder", GuardedVerdict([&] { return AdvancedEntrySilent::RegisterDataFolder(owner); }),
                   outcome, outcomeCapacity);
 }
 
@@ -96,7 +85,7 @@ extern "C" int __stdcall RegisterDataFolder(HWND owner, wchar_t* outcome, int ou
 // 32-bit view), for the uninstaller of the vendor's last application.
 extern "C" int __stdcall UnregisterDataFolder(wchar_t* outcome, int outcomeCapacity)
 {
-    return Finish("UnregisterDataFolder", Guarded([] { return AdvancedEntrySilent::UnregisterDataFolder(); }), outcome,
+    return Finish("UnregisterDataFolder", GuardedVerdict([] { return AdvancedEntrySilent::UnregisterDataFolder(); }), outcome,
                   outcomeCapacity);
 }
 
@@ -104,7 +93,7 @@ extern "C" int __stdcall UnregisterDataFolder(wchar_t* outcome, int outcomeCapac
 // step; removes what Configure made for AppName.
 extern "C" int __stdcall RemoveConfiguration(const wchar_t* appName, wchar_t* outcome, int outcomeCapacity)
 {
-    const Verdict verdict = Guarded([&] {
+    const Verdict verdict = GuardedVerdict([&] {
         return WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
             return AdvancedEntrySilent::RemoveConfiguration(name);
         });
@@ -118,7 +107,7 @@ extern "C" int __stdcall RemoveConfiguration(const wchar_t* appName, wchar_t* ou
 extern "C" int __stdcall RegisterApplication(HWND owner, const wchar_t* appName, wchar_t* outcome,
                                              int outcomeCapacity)
 {
-    const Verdict verdict = Guarded([&] {
+    const Verdict verdict = GuardedVerdict([&] {
         return WithAppName(appName, [&](const AdvancedEntrySilent::AppNameText& name) {
             return AdvancedEntrySilent::RegisterApplication(owner, name, kProduct);
         });
@@ -131,7 +120,7 @@ extern "C" int __stdcall RegisterApplication(HWND owner, const wchar_t* appName,
 // when no application of the vendor remains.
 extern "C" int __stdcall UnregisterApplication(const wchar_t* appName, wchar_t* outcome, int outcomeCapacity)
 {
-    const Verdict verdict = Guarded([&] {
+    const Verdict verdict = GuardedVerdict([&] {
         return WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
             return AdvancedEntrySilent::UnregisterApplication(name);
         });
@@ -144,7 +133,7 @@ extern "C" int __stdcall UnregisterApplication(const wchar_t* appName, wchar_t* 
 // earlier applications' marker and DataFolder go, whatever else is recorded.
 extern "C" int __stdcall UnregisterLastApplication(const wchar_t* appName, wchar_t* outcome, int outcomeCapacity)
 {
-    const Verdict verdict = Guarded([&] {
+    const Verdict verdict = GuardedVerdict([&] {
         return WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
             return AdvancedEntrySilent::UnregisterLastApplication(name);
         });

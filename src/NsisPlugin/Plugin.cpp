@@ -14,6 +14,7 @@
 
 namespace {
 
+using AdvancedEntrySilent::GuardedVerdict;
 using AdvancedEntrySilent::Outcome;
 using AdvancedEntrySilent::Verdict;
 using NsisPlugin::ExtraParameters;
@@ -68,18 +69,6 @@ Verdict WithAppName(const PoppedEntry& appNameEntry, int stringSize, Step step)
     return step(*appName);
 }
 
-// `work()`'s verdict; out-of-memory when it throws (std::bad_alloc is all
-// the core throws).
-template <class Work>
-Verdict Guarded(Work work) noexcept
-{
-    try {
-        return work();
-    } catch (...) {
-        return Verdict();
-    }
-}
-
 // Pushes the verdict's outcome word and tells the outcome line.
 void Finish(const char* function, int stringSize, StackEntry** stackTop, const Verdict& verdict) noexcept
 {
@@ -100,7 +89,7 @@ extern "C" void __cdecl Configure(HWND, int stringSize, NsisChar*, StackEntry** 
     commandLine.Take(stackTop);
 
     NsisText folder;
-    const Verdict verdict = Guarded([&] { return RunConfigure(appName, commandLine, stringSize, folder); });
+    const Verdict verdict = GuardedVerdict([&] { return RunConfigure(appName, commandLine, stringSize, folder); });
     if (verdict.Outcome == Outcome::OutOfMemory)
         folder.clear();
     NsisPlugin::PushText(stackTop, stringSize, folder.data(), folder.size());
@@ -112,7 +101,7 @@ extern "C" void __cdecl RegisterDataFolder(HWND parent, int stringSize, NsisChar
                                            ExtraParameters*)
 {
     Finish("RegisterDataFolder", stringSize, stackTop,
-           Guarded([&] { return AdvancedEntrySilent::RegisterDataFolder(parent); }));
+           GuardedVerdict([&] { return AdvancedEntrySilent::RegisterDataFolder(parent); }));
 }
 
 // RemoveConfiguration APPNAME: what an uninstaller calls. Removes index.dat,
@@ -124,7 +113,7 @@ extern "C" void __cdecl RemoveConfiguration(HWND, int stringSize, NsisChar*, Sta
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Finish("RemoveConfiguration", stringSize, stackTop, Guarded([&] {
+    Finish("RemoveConfiguration", stringSize, stackTop, GuardedVerdict([&] {
                return WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
                    return AdvancedEntrySilent::RemoveConfiguration(name);
                });
@@ -138,7 +127,7 @@ extern "C" void __cdecl UnregisterDataFolder(HWND, int stringSize, NsisChar*, St
                                              ExtraParameters*)
 {
     Finish("UnregisterDataFolder", stringSize, stackTop,
-           Guarded([] { return AdvancedEntrySilent::UnregisterDataFolder(); }));
+           GuardedVerdict([] { return AdvancedEntrySilent::UnregisterDataFolder(); }));
 }
 
 // RegisterApplication APPNAME: the install's registration. Records APPNAME
@@ -149,7 +138,7 @@ extern "C" void __cdecl RegisterApplication(HWND parent, int stringSize, NsisCha
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Finish("RegisterApplication", stringSize, stackTop, Guarded([&] {
+    Finish("RegisterApplication", stringSize, stackTop, GuardedVerdict([&] {
                return WithAppName(appName, stringSize, [&](const AdvancedEntrySilent::AppNameText& name) {
                    return AdvancedEntrySilent::RegisterApplication(parent, name, kProduct);
                });
@@ -164,7 +153,7 @@ extern "C" void __cdecl UnregisterApplication(HWND, int stringSize, NsisChar*, S
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Finish("UnregisterApplication", stringSize, stackTop, Guarded([&] {
+    Finish("UnregisterApplication", stringSize, stackTop, GuardedVerdict([&] {
                return WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
                    return AdvancedEntrySilent::UnregisterApplication(name);
                });
@@ -179,7 +168,7 @@ extern "C" void __cdecl UnregisterLastApplication(HWND, int stringSize, NsisChar
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Finish("UnregisterLastApplication", stringSize, stackTop, Guarded([&] {
+    Finish("UnregisterLastApplication", stringSize, stackTop, GuardedVerdict([&] {
                return WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
                    return AdvancedEntrySilent::UnregisterLastApplication(name);
                });

@@ -88,7 +88,7 @@ int RegisteredFolder(WideText& folder)
 int AppFolder(const wchar_t* appName, WideText& folder)
 {
     AdvancedEntrySilent::DataFolderPlan plan;
-    const std::optional<AdvancedEntrySilent::Verdict> stop =
+    const AdvancedEntrySilent::StepStop stop =
         AdvancedEntrySilent::PlanDataFolder(AdvancedEntrySilent::AppNameFromWide(appName), plan);
     if (!stop) {
         folder = std::move(plan.Folder.Wide);
@@ -139,7 +139,7 @@ int ReadWhole(const wchar_t* path, std::string& bytes)
         return AESR_NOT_FOUND;
     AdvancedEntrySilent::ScopedHandle folder;
     WideText folderFinal;
-    if (const std::optional<AdvancedEntrySilent::Outcome> failure =
+    if (const AdvancedEntrySilent::StepFailure failure =
             AdvancedEntrySilent::HoldFolderToRead(folderPath, folder, folderFinal))
         return FromHold(*failure);
     for (int tries = 1;; ++tries) {

@@ -329,8 +329,8 @@ TEST_F(ReaderIndexFileRead, RefusesWhatIsNoFileOfThePlugin)
 }
 
 // What a user who can write the data folder may plant where the reader
-// looks: a link at index.dat, the data folder a link, and a named pipe at
-// index.dat (Wine gives Windows programs a Unix symlink as a link and a Unix
+// looks: a link or a hard link at index.dat, the data folder a link, and a
+// named pipe at index.dat (Wine gives Windows programs a Unix symlink as a link and a Unix
 // FIFO as a pipe). Each is refused, promptly, and nothing is read through
 // it. On Windows the same refusal covers junctions, mount points and
 // symbolic links by their reparse attribute, and a link to \\.\pipe\...
@@ -361,6 +361,9 @@ TEST_F(ReaderIndexFileRead, RefusesLinksAndPipes)
         {"the data folder a link to a folder elsewhere",
          "ln -s " + ShellQuote(*unixElsewhere) + " " + ShellQuote(unixLinked), linkedFolder + "\\index.dat"},
         {"index.dat a named pipe", "mkfifo " + ShellQuote(*unixFolder + "/index.dat"), file_},
+        // One file with two names: the writers never read one either.
+        {"index.dat a hard link to a file elsewhere",
+         "ln " + ShellQuote(*unixElsewhere + "/index.dat") + " " + ShellQuote(*unixFolder + "/index.dat"), file_},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
