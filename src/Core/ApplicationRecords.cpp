@@ -170,11 +170,11 @@ Verdict RegisterApplication(HWND owner, const AppNameText& appName, const char* 
     LONG code = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_SET_VALUE | kView, quenby.Receive());
     if (code != ERROR_SUCCESS)
         return NotWritable("the key could not be opened", code);
-    code = RegSetValueExA(quenby.Get(), kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.Ansi.c_str()),
-                          static_cast<DWORD>(folder.Ansi.size() + 1));
+    code = RegSetValueExA(quenby.Get(), kValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.Ansi->c_str()),
+                          static_cast<DWORD>(folder.Ansi->size() + 1));
     if (code != ERROR_SUCCESS)
         return NotWritable("DataFolder could not be stored", code);
-    return VerdictOf(Outcome::Stored, std::move(folder.Ansi));
+    return VerdictOf(Outcome::Stored, std::move(*folder.Ansi));
 }
 
 Verdict UnregisterApplication(const AppNameText& appName)

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "Outcome.h"
+#include "TwoSpellings.h"
 #include "WideText.h"
 
 #include <optional>
@@ -13,12 +14,9 @@
 
 namespace AdvancedEntrySilent {
 
-// The folder in both spellings, UTF-16 and the ANSI code page, character for
-// character the same path, normalised (see NormalisedFolder).
-struct Folder {
-    WideText Wide;
-    std::string Ansi;
-};
+// The folder, normalised (see NormalisedFolder), in both spellings: once
+// FindCommonDocuments found it, Ansi is always there.
+using Folder = TwoSpellings;
 
 // Asks SHGetFolderPathW (owner window `owner`, no token, SHGFP_TYPE_CURRENT)
 // for the folder, normalises it and converts it to the ANSI code page

@@ -152,7 +152,7 @@ StepStop PlanDataFolder(const AppNameText& appName, DataFolderPlan& plan)
     plan.Folder.Wide = JoinPath(documents.Wide, appName.Wide);
     if (appName.Ansi) {
         const bool endsInBackslash = documents.Wide.back() == L'\\';
-        plan.Folder.Ansi = documents.Ansi + (endsInBackslash ? "" : "\\") + *appName.Ansi;
+        plan.Folder.Ansi = *documents.Ansi + (endsInBackslash ? "" : "\\") + *appName.Ansi;
     } else {
         plan.Folder.Ansi = AnsiFromWide(plan.Folder.Wide);
     }

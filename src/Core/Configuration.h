@@ -8,6 +8,7 @@
 
 #include "DataFolder.h"
 #include "Outcome.h"
+#include "TwoSpellings.h"
 #include "WideText.h"
 
 #include <optional>
@@ -18,10 +19,7 @@ namespace AdvancedEntrySilent {
 // The application name as an adapter took it: in UTF-16 always, and in the
 // ANSI code page as well when it came that way or has an exact spelling
 // there (the folder handed in ANSI is then built from exactly those bytes).
-struct AppNameText {
-    WideText Wide;
-    std::optional<std::string> Ansi;
-};
+using AppNameText = TwoSpellings;
 
 // A name that came in the ANSI code page; nullopt when the bytes are no
 // text of it (a lone DBCS lead byte, for instance).
@@ -64,10 +62,7 @@ PathOption PathOptionFromValue(const WideText& value);
 // UTF-16, and in the ANSI code page when the name has an ANSI spelling. The
 // common documents folder is in its normalised form (FindCommonDocuments),
 // whatever form it is configured in.
-struct HandedFolder {
-    WideText Wide;
-    std::optional<std::string> Ansi;
-};
+using HandedFolder = TwoSpellings;
 
 // The data folder a call works on, decided once: the folder to hand, and
 // the two parts it is made of, which every step checks the folder against

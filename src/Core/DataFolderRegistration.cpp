@@ -29,12 +29,12 @@ Verdict RegisterDataFolder(HWND owner)
     // value no registry call gives tells that case apart.
     constexpr LONG kNotOpened = -1;
     registry.LastResult = kNotOpened;
-    registry.SetKeyValue(HKEY_LOCAL_MACHINE, kKeyPath, kValueName, folder.Ansi.c_str());
+    registry.SetKeyValue(HKEY_LOCAL_MACHINE, kKeyPath, kValueName, folder.Ansi->c_str());
     if (registry.LastResult == kNotOpened)
         return NotWritable("the key could not be opened");
     if (registry.LastResult != ERROR_SUCCESS)
         return NotWritable("error " + std::to_string(registry.LastResult));
-    return Verdict{Outcome::Stored, std::move(folder.Ansi)};
+    return Verdict{Outcome::Stored, std::move(*folder.Ansi)};
 }
 
 Verdict UnregisterDataFolder()

@@ -93,9 +93,12 @@ AESR_API int __cdecl AesrIndexFilePath(const wchar_t* appName, wchar_t* buffer, 
  * and deleting (so that an installer's replace goes on while it is open),
  * and checks it: AESR_FILE_TOO_LARGE, AESR_NO_LINE_END. A sharing violation
  * is retried for about a second (AESR_FILE_HELD after that); a missing file
- * or folder gives AESR_NOT_FOUND. No link is followed: a link at the file
- * or at its folder, or a file that is no disk file, gives
- * AESR_NOT_PLAIN_FILE, and a named pipe's server never acts as the caller. `bytes` gets the file, `*size` its length
+ * or folder gives AESR_NOT_FOUND. The file is read as the plug-in reads it:
+ * its folder is opened inside its parent and held, and no link is followed.
+ * A link at the file or at its folder, a hard link (a file with more than one
+ * name) or a file that is no disk file gives AESR_NOT_PLAIN_FILE, and a
+ * named pipe's server never acts as the caller; a folder the caller may not
+ * list gives AESR_ACCESS_DENIED. `bytes` gets the file, `*size` its length
  * in bytes (no NUL is added); AESR_MAX_FILE_BYTES always suffice. */
 AESR_API int __cdecl AesrReadIndexFile(const wchar_t* path, char* bytes, size_t* size);
 
