@@ -16,7 +16,7 @@ installer_test_setup() {
   work=$(pwd)/build/$1
   rm -rf "$work"
   mkdir -p "$work"
-  bash tests/codepage/make-locales.sh "$work/locales" de_DE.UTF-8
+  bash tests/support/make-locales.sh "$work/locales" de_DE.UTF-8
   export LOCPATH=$work/locales LC_ALL=de_DE.UTF-8
   export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
 }

@@ -15,7 +15,7 @@
 # - the example in 64-bit install mode (ArchitecturesInstallIn64BitMode) in
 #   the 64-bit prefix: Setup stays 32-bit and the same holds;
 # - a 64-bit Setup (SetupArchitecture=x64) refused by the include file;
-# - a probe Setup (tests/inno/Probe.iss) in the 32-bit prefix: the outcome
+# - a probe Setup (tests/engines/Probe.iss) in the 32-bit prefix: the outcome
 #   words of a table of inputs, the same as the product DLL's through the
 #   installer stand-in and the NSIS plug-in's (Unicode) through its probe; a link planted at the data folder refused by the
 #   write and by the removal, nothing made or written through it; a Cyrillic
@@ -318,7 +318,7 @@ row file-is-folder all 'Folder Named' 'path=D:\x'
 row written nsis 'Курс' 'path=D:\Material'
 row path-not-text nsis 'Cyrillic Path' 'path=D:\Курс'
 row written no 'Many Calls' 'path=D:\Many*Calls' 1200 removed
-compile "$probe_dir/compile.log" "$root/tests/inno/Probe.iss" "/DOutputDir=$(windows_path "$probe_dir")" \
+compile "$probe_dir/compile.log" "$root/tests/engines/Probe.iss" "/DOutputDir=$(windows_path "$probe_dir")" \
   "/DProbeRows=$(windows_path "$rows")" "/DAdvancedEntrySilentDll=$(windows_path "$inno/AdvancedEntrySilentInno.dll")" \
   "/I$(windows_path "$inno")"
 [ "$rc" -eq 0 ] || { fail "ISCC did not compile the probe:"; cat "$probe_dir/compile.log"; }
@@ -326,7 +326,7 @@ compile "$probe_dir/compile.log" "$root/tests/inno/Probe.iss" "/DOutputDir=$(win
 # The product DLL's word for each row that it can take: the same input
 # through the installer stand-in, which makes the folder it is handed.
 # And the NSIS plug-in's (Unicode, UTF-16 as here): the NSIS probe of
-# tests/nsis, built for the row's name, run with the row's arguments (a
+# tests/engines, built for the row's name, run with the row's arguments (a
 # tail quoted as a whole is one argument, which Wine quotes again).
 host_words=()
 nsis_words=()
@@ -344,7 +344,7 @@ for i in "${!compared[@]}"; do
   mkdir -p "$nsis"
   printf '\xef\xbb\xbf!define APP_NAME "%s"\n' "$name" >"$nsis/name.nsh"
   makensis -V2 -WX -DUNICODE_INSTALLER -X"!addincludedir $package/Include" -DAPP_FILE="$nsis/name.nsh" \
-    -DOUTFILE="$nsis/probe.exe" tests/nsis/Probe.nsi
+    -DOUTFILE="$nsis/probe.exe" tests/engines/Probe.nsi
   if [[ $tail == \"*\" ]]; then
     arguments=("${tail:1:${#tail}-2}")
   else

@@ -9,7 +9,7 @@
 #   prefix, and not in its 64-bit view), the uninstaller removes index.dat, a
 #   stale index.dat.*.tmp, the data folder and DataFolder, and %TEMP% holds
 #   nothing from either afterwards;
-# - a probe installer (tests/nsis/Probe.nsi) in the 32-bit prefix for the
+# - a probe installer (tests/engines/Probe.nsi) in the 32-bit prefix for the
 #   outcomes: no-path-option, app-name-refused, data-folder-linked, a Cyrillic
 #   application name (written) and a Cyrillic material path (path-not-text,
 #   no file) in a Unicode installer under code page 1252;
@@ -19,7 +19,7 @@
 # - an amd64-unicode build is refused by AdvancedEntrySilent.nsh;
 # - the System plug-in example (Examples/SystemPluginTable.nsi), ANSI, in the
 #   32-bit prefix: index.dat holds the two lines;
-# - the uninstall macros on a shared DataFolder (tests/nsis/SharedValue.nsi),
+# - the uninstall macros on a shared DataFolder (tests/engines/SharedValue.nsi),
 #   in the 64-bit prefix: AdvancedEntrySilentUninstall keeps it,
 #   AdvancedEntrySilentUninstallLast removes it from the 32-bit view after
 #   SetRegView 64, and a value of the 64-bit view stays.
@@ -103,7 +103,7 @@ many_calls() {
   local defines=()
   if [ "$mode" = unicode ]; then defines=(-DUNICODE_INSTALLER); fi
   makensis -V2 -WX "${defines[@]}" -X"!addincludedir $package/Include" \
-    -DOUTFILE="$dir/many.exe" tests/nsis/ManyCalls.nsi
+    -DOUTFILE="$dir/many.exe" tests/engines/ManyCalls.nsi
   local before
   before=$(temp_files)
   run_wine "$dir/run.log" "$dir/many.exe" /S
@@ -134,7 +134,7 @@ probe() {
   local defines=()
   if [ "$mode" = unicode ]; then defines=(-DUNICODE_INSTALLER); fi
   makensis -V2 -WX "${defines[@]}" -X"!addincludedir $package/Include" -DAPP_FILE="$dir/name.nsh" \
-    -DOUTFILE="$dir/probe.exe" tests/nsis/Probe.nsi
+    -DOUTFILE="$dir/probe.exe" tests/engines/Probe.nsi
   run_wine "$dir/run.log" "$dir/probe.exe" /S "$@"
   [ "$rc" -eq 0 ] || fail "probe $probe_number exited with $rc"
   local word=""
@@ -213,7 +213,7 @@ echo "--- the shared DataFolder value through the uninstall macros in the win64 
 # A value of the 64-bit view, which no step of the 32-bit plug-in may touch.
 wine reg add 'HKLM\SOFTWARE\Varnholt\Quenby' /v DataFolder /d '64-bit view' /f /reg:64 </dev/null >/dev/null 2>&1 ||
   fail "the 64-bit view's value could not be made"
-makensis -V2 -WX -X"!addincludedir $package/Include" -DOUTFILE="$work/shared.exe" tests/nsis/SharedValue.nsi
+makensis -V2 -WX -X"!addincludedir $package/Include" -DOUTFILE="$work/shared.exe" tests/engines/SharedValue.nsi
 run_wine "$work/shared.log" "$work/shared.exe" /S
 [ "$rc" -eq 0 ] || fail "the shared-value installer exited with $rc"
 shared=$(iconv -f UTF-16LE -t UTF-8 "$work/shared.txt" 2>/dev/null | tr -d '\r' || true)

@@ -1,9 +1,9 @@
 // The core every adapter calls: what a command line says of the material
 // path, which data folder an application name gives, and the steps on that
 // folder (make it, write index.dat, remove what an install made). Adapters
-// (the callback-table exports, the NSIS plug-in, the reader, the installer
-// stand-in) convert their inputs to these types and report the verdict; they
-// hold no rule of their own.
+// (the callback-table exports, the NSIS plug-in, the Inno Setup companion,
+// the Windows Installer actions, the reader) convert their inputs to these
+// types and report the verdict; they hold no rule of their own.
 #pragma once
 
 #include "DataFolder.h"

@@ -9,8 +9,8 @@
 // missing level, with SHCreateDirectoryExA: that is what an installer does
 // with the folder, and so the installer's part, not the plug-in's. The
 // core makes a data folder only in Configure, for the engine adapters (the
-// NSIS plug-in), and there each level inside the held level above it, never
-// by path.
+// NSIS plug-in, the Inno Setup companion, the Windows Installer actions), and
+// there each level inside the held level above it, never by path.
 #include "DebugOutput.h"
 #include "FileBytes.h"
 #include "HostFunctionTable.h"
