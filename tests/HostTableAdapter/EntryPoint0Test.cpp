@@ -6,7 +6,7 @@
 // installer stand-in write the prefix's real HKLM.
 #include "RealVarnholtKey.h"
 #include "RegistrySandbox.h"
-#include "Report.h"
+#include "VisibleText.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
 #include "StandInReport.h"

@@ -1,6 +1,6 @@
 // AdvancedEntry through the real DLL, driven by the installer stand-in as an
 // installer would drive it: by name and by ordinal.
-#include "Report.h"
+#include "VisibleText.h"
 #include "Files.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"

@@ -1,7 +1,7 @@
 #include "CodePageSuite.h"
 
 #include "Files.h"
-#include "Report.h"
+#include "VisibleText.h"
 #include "ShellFolders.h"
 #include "StandInReport.h"
 #include "Wine.h"

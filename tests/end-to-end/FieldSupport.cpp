@@ -2,7 +2,7 @@
 
 #include "CommonDocumentsRedirect.h"
 #include "Files.h"
-#include "Report.h"
+#include "VisibleText.h"
 #include "StandInReport.h"
 #include "WideNames.h"
 

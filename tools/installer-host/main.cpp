@@ -15,7 +15,7 @@
 #include "FileBytes.h"
 #include "HostFunctionTable.h"
 #include "Options.h"
-#include "Report.h"
+#include "VisibleText.h"
 
 #include <windows.h>
 #include <shlobj.h>

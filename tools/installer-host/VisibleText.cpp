@@ -1,4 +1,4 @@
-#include "Report.h"
+#include "VisibleText.h"
 
 #include <cstdio>
 
