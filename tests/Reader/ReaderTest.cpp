@@ -396,6 +396,33 @@ TEST_F(ReaderIndexFileRead, RefusesLinksAndPipes)
     RemoveDirectoryA(elsewhere.c_str());
 }
 
+// The folder named by its 8.3 alias: the writers refuse to work in a folder
+// that its parent does not list under the name they were given
+// (data-folder-linked), and the reader refuses to read there alike.
+TEST_F(ReaderIndexFileRead, RefusesTheFolderByItsShortName)
+{
+    const std::string longFolder = folder_ + "-with-a-long-name";
+    ASSERT_TRUE(CreateDirectoryA(longFolder.c_str(), nullptr));
+    ASSERT_TRUE(TestSupport::WriteFileBytes(longFolder + "\\index.dat", "CLIENTMODE\t1\r\n"));
+    char alias[MAX_PATH] = "";
+    const DWORD length = GetShortPathNameA(longFolder.c_str(), alias, MAX_PATH);
+    const bool hasAlias = length > 0 && length < MAX_PATH && _stricmp(alias, longFolder.c_str()) != 0;
+    if (hasAlias) {
+        std::string bytes(AESR_MAX_FILE_BYTES, '\xbd');
+        size_t size = bytes.size();
+        const std::wstring path = Wide(std::string(alias) + "\\index.dat");
+        const int status = AesrReadIndexFile(path.c_str(), &bytes[0], &size);
+        EXPECT_EQ(status, AESR_NOT_PLAIN_FILE) << AesrStatusText(status) << " for " << alias;
+        const std::wstring byName = Wide(longFolder + "\\index.dat");
+        size = bytes.size();
+        EXPECT_EQ(AesrReadIndexFile(byName.c_str(), &bytes[0], &size), AESR_OK);
+    }
+    DeleteFileA((longFolder + "\\index.dat").c_str());
+    RemoveDirectoryA(longFolder.c_str());
+    if (!hasAlias)
+        GTEST_SKIP() << "the file system gives the folder no 8.3 alias";
+}
+
 // A program that holds the file without sharing it: the read waits and then
 // gets it, or gives AESR_FILE_HELD after its retries; never a torn file.
 TEST_F(ReaderIndexFileRead, RetriesWhileAnotherProgramHoldsTheFile)
