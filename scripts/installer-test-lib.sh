@@ -36,17 +36,26 @@ trap stop_all EXIT
 
 # start_prefix DIR win32|win64: a fresh prefix with its server running.
 # Ends the script when wineserver or wineboot fails: nothing after it would
-# mean anything.
+# mean anything. Wine 8 now and then fails to make a new 64-bit prefix
+# ("could not load kernel32.dll, status c0000135", wineboot exit 53, seen
+# once in a CI run and not again in the same run by hand): the prefix is
+# then made once more from nothing before that counts as a failure.
 start_prefix() {
   export WINEPREFIX=$1 WINEARCH=$2
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
   prefixes+=("$WINEPREFIX")
-  local rc=0
-  wineserver -p </dev/null >/dev/null 2>&1 || rc=$?
-  if [ "$rc" -ne 0 ]; then echo "FAILED: wineserver -p for $WINEPREFIX exited with $rc"; exit 1; fi
-  wineboot </dev/null >"$WINEPREFIX.wineboot.log" 2>&1 || rc=$?
-  if [ "$rc" -ne 0 ]; then echo "FAILED: wineboot for $WINEPREFIX exited with $rc"; cat "$WINEPREFIX.wineboot.log"; exit 1; fi
+  local rc attempt
+  for attempt in 1 2; do
+    rc=0
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    wineserver -p </dev/null >/dev/null 2>&1 || rc=$?
+    if [ "$rc" -ne 0 ]; then echo "FAILED: wineserver -p for $WINEPREFIX exited with $rc"; exit 1; fi
+    wineboot </dev/null >"$WINEPREFIX.wineboot.log" 2>&1 || rc=$?
+    [ "$rc" -ne 0 ] || break
+    echo "note: wineboot for $WINEPREFIX exited with $rc (attempt $attempt):"; cat "$WINEPREFIX.wineboot.log"
+  done
+  if [ "$rc" -ne 0 ]; then echo "FAILED: wineboot for $WINEPREFIX exited with $rc"; exit 1; fi
   if [ "$WINEARCH" = win64 ] && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
     echo "FAILED: $WINEPREFIX is no 64-bit prefix"; exit 1
   fi
