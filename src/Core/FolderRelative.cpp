@@ -63,6 +63,15 @@ DWORD OpenInFolder(HANDLE folder, const WideText& name, ACCESS_MASK access, ULON
     object.RootDirectory = folder;
     object.ObjectName = &counted;
     object.Attributes = OBJ_CASE_INSENSITIVE;
+    // A named pipe's server may identify the caller, never act as it (the
+    // level a pipe's client gives otherwise lets it impersonate).
+    SECURITY_QUALITY_OF_SERVICE quality;
+    std::memset(&quality, 0, sizeof quality);
+    quality.Length = sizeof quality;
+    quality.ImpersonationLevel = SecurityIdentification;
+    quality.ContextTrackingMode = SECURITY_STATIC_TRACKING;
+    quality.EffectiveOnly = FALSE;
+    object.SecurityQualityOfService = &quality;
     IO_STATUS_BLOCK io;
     std::memset(&io, 0, sizeof io);
     HANDLE opened = nullptr;

@@ -18,7 +18,9 @@ namespace AdvancedEntrySilent {
 // holds, with NtCreateFile: `access`, `attributes`, `share`, `disposition`
 // (FILE_OPEN, FILE_CREATE, FILE_OPEN_IF, ...) and `options`
 // (FILE_NON_DIRECTORY_FILE, FILE_OPEN_REPARSE_POINT, ...) as NtCreateFile
-// takes them; FILE_SYNCHRONOUS_IO_NONALERT and SYNCHRONIZE are always added.
+// takes them; FILE_SYNCHRONOUS_IO_NONALERT and SYNCHRONIZE are always added,
+// and a named pipe's server gets the identification level only (it may
+// identify the caller, never impersonate it).
 // The name is matched without regard to letter case. Returns the Win32 error
 // code (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_FILE_EXISTS, ...); `file`
 // receives the handle only on success and must then be closed by the caller;
