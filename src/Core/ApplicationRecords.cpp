@@ -38,52 +38,16 @@ std::optional<bool> HoldsValue(HKEY key, const wchar_t* name, LONG& code)
     return std::nullopt;
 }
 
-// How many values and subkeys `key` holds together; nullopt with `code`
-// set when it cannot be asked.
-std::optional<DWORD> Entries(HKEY key, LONG& code)
-{
-    DWORD subKeys = 0;
-    DWORD values = 0;
-    code = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
-                            nullptr, nullptr);
-    if (code != ERROR_SUCCESS)
-        return std::nullopt;
-    return subKeys + values;
-}
-
-// Deletes parentPath\name (below HKEY_LOCAL_MACHINE) while it holds no value
-// and no subkey. True when the key is gone afterwards, or was never there.
-bool DeleteIfEmpty(const char* parentPath, const char* name)
-{
-    ScopedKey parent;
-    LONG code = RegOpenKeyExA(HKEY_LOCAL_MACHINE, parentPath, 0, KEY_QUERY_VALUE | kView, parent.Receive());
-    if (code == ERROR_FILE_NOT_FOUND)
-        return true;
-    if (code != ERROR_SUCCESS)
-        return false;
-    {
-        ScopedKey child;
-        code = RegOpenKeyExA(parent.Get(), name, 0, KEY_QUERY_VALUE | kView, child.Receive());
-        if (code == ERROR_FILE_NOT_FOUND)
-            return true;
-        if (code != ERROR_SUCCESS)
-            return false;
-        const std::optional<DWORD> entries = Entries(child.Get(), code);
-        if (!entries)
-            return false;
-        if (*entries != 0)
-            return true;  // not empty: it stays, as it should
-    }
-    code = RegDeleteKeyA(parent.Get(), name);
-    return code == ERROR_SUCCESS || code == ERROR_FILE_NOT_FOUND;
-}
-
 // Quenby, then Varnholt, while each holds nothing; the verdict `done` with a
 // detail when an empty key stays.
 Verdict PruneEmptyKeys(Verdict done)
 {
-    if (!DeleteIfEmpty("SOFTWARE\\Varnholt", "Quenby") || !DeleteIfEmpty("SOFTWARE", "Varnholt"))
-        done.Detail = "an empty key could not be deleted";
+    for (const KeyLevel& level : kKeyLevels) {
+        if (DeleteKeyIfEmpty(level.Parent, level.Name) == EmptyKey::Failed) {
+            done.Detail = "an empty key could not be deleted";
+            break;
+        }
+    }
     return done;
 }
 
@@ -201,7 +165,7 @@ Verdict UnregisterApplication(const AppNameText& appName)
         code = DeleteValue(records.Get(), appName.Wide.c_str());
         if (code != ERROR_SUCCESS)
             return NotWritable("the record could not be deleted", code);
-        const std::optional<DWORD> remaining = Entries(records.Get(), code);
+        const std::optional<DWORD> remaining = KeyEntryCount(records.Get(), code);
         if (!remaining)
             return NotWritable("the records could not be counted", code);
         if (*remaining != 0) {
@@ -242,7 +206,7 @@ Verdict UnregisterLastApplication(const AppNameText& appName)
                 code = DeleteValue(records.Get(), kEarlierApplications);
             if (code != ERROR_SUCCESS)
                 return NotWritable("a record could not be deleted", code);
-            const std::optional<DWORD> remaining = Entries(records.Get(), code);
+            const std::optional<DWORD> remaining = KeyEntryCount(records.Get(), code);
             if (!remaining)
                 return NotWritable("the records could not be counted", code);
             if (*remaining != 0)

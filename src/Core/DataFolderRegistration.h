@@ -17,6 +17,16 @@ namespace AdvancedEntrySilent {
 #define ADVANCEDENTRYSILENT_KEY_PATH "SOFTWARE\\Varnholt\\Quenby"
 constexpr const char* kKeyPath = ADVANCEDENTRYSILENT_KEY_PATH;
 constexpr const wchar_t* kKeyPathWide = L"" ADVANCEDENTRYSILENT_KEY_PATH;
+// The key's levels that the product's steps make, the deepest first: each
+// one's parent and its own name (an uninstall removes them while empty).
+struct KeyLevel {
+    const wchar_t* Parent;
+    const wchar_t* Name;
+};
+constexpr KeyLevel kKeyLevels[] = {
+    {L"SOFTWARE\\Varnholt", L"Quenby"},
+    {L"SOFTWARE", L"Varnholt"},
+};
 #define ADVANCEDENTRYSILENT_VALUE_NAME "DataFolder"
 constexpr const char* kValueName = ADVANCEDENTRYSILENT_VALUE_NAME;
 constexpr const wchar_t* kValueNameWide = L"" ADVANCEDENTRYSILENT_VALUE_NAME;

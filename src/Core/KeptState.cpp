@@ -12,16 +12,11 @@ constexpr const wchar_t* kCompleteValue = L"Complete";
 constexpr REGSAM kView = KEY_WOW64_32KEY;
 constexpr std::size_t kLongestPart = 64;
 
-// The levels a state's creation may make, the deepest first: each one's
-// parent and its own name.
-struct Level {
-    const wchar_t* Parent;
-    const wchar_t* Name;
-};
-constexpr Level kLevels[] = {
+// The levels a state's creation may make, the deepest first.
+constexpr KeyLevel kLevels[] = {
     {kKeyPathWide, L"KeptState"},
-    {L"SOFTWARE\\Varnholt", L"Quenby"},
-    {L"SOFTWARE", L"Varnholt"},
+    kKeyLevels[0],
+    kKeyLevels[1],
 };
 constexpr std::size_t kLevelCount = sizeof kLevels / sizeof kLevels[0];
 
@@ -51,23 +46,9 @@ bool KeyExists(const wchar_t* path)
 }
 
 // Deletes `level` when it holds no value and no key; false when it stays.
-bool DeleteIfEmpty(const Level& level)
+bool DeleteIfEmpty(const KeyLevel& level)
 {
-    ScopedKey parent;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, level.Parent, 0, KEY_QUERY_VALUE | KEY_SET_VALUE | kView,
-                      parent.Receive()) != ERROR_SUCCESS)
-        return false;
-    bool empty = false;
-    ScopedKey child;
-    if (RegOpenKeyExW(parent.Get(), level.Name, 0, KEY_QUERY_VALUE | kView, child.Receive()) == ERROR_SUCCESS) {
-        DWORD subkeys = 0;
-        DWORD values = 0;
-        empty = RegQueryInfoKeyW(child.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                                 nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-                subkeys == 0 && values == 0;
-        child.Close();
-    }
-    return empty && RegDeleteKeyW(parent.Get(), level.Name) == ERROR_SUCCESS;
+    return DeleteKeyIfEmpty(level.Parent, level.Name) == EmptyKey::Gone;
 }
 
 // The name below the container that starts with `prefix` and ends in the

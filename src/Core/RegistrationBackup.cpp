@@ -118,11 +118,9 @@ void ForgetRecord(const WideText& appName, bool recordMade, bool markerMade, boo
             RegDeleteValueW(records.Get(), appName.c_str());
         if (markerMade)
             RegDeleteValueW(records.Get(), kEarlierApplications);
-        DWORD subkeys = 0;
-        DWORD values = 0;
-        const bool empty = RegQueryInfoKeyW(records.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
-                                            &values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-                           subkeys == 0 && values == 0;
+        LONG code = ERROR_SUCCESS;
+        const std::optional<DWORD> entries = KeyEntryCount(records.Get(), code);
+        const bool empty = entries && *entries == 0;
         records.Close();
         if (keyMade && empty)
             RegDeleteKeyW(parent.Get(), kRecordsName);

@@ -1,8 +1,11 @@
 // A registry key that is closed when it goes out of scope: the one holder of
-// an open key in the core (CRegistry2 is EntryPoint0's own wrapper).
+// an open key in the core (CRegistry2 is EntryPoint0's own wrapper), and
+// what the steps do with keys below HKEY_LOCAL_MACHINE in its 32-bit view.
 #pragma once
 
 #include <windows.h>
+
+#include <optional>
 
 namespace AdvancedEntrySilent {
 
@@ -31,5 +34,19 @@ public:
 private:
     HKEY key_ = nullptr;
 };
+
+// How many values and subkeys `key` holds together; nullopt with `code`
+// set when it cannot be asked.
+std::optional<DWORD> KeyEntryCount(HKEY key, LONG& code);
+
+enum class EmptyKey {
+    Gone,      // deleted, or it was never there
+    Kept,      // it holds a value or a subkey, and stays
+    Failed,    // it could not be opened, asked or deleted
+};
+
+// Deletes HKLM\`parentPath`\`name` (32-bit view) while it holds no value
+// and no subkey.
+EmptyKey DeleteKeyIfEmpty(const wchar_t* parentPath, const wchar_t* name);
 
 }  // namespace AdvancedEntrySilent
