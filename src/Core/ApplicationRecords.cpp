@@ -11,7 +11,6 @@ namespace AdvancedEntrySilent {
 namespace {
 
 constexpr REGSAM kView = KEY_WOW64_32KEY;
-constexpr const wchar_t* kRecordsKeyName = L"Applications";
 
 Verdict NotWritable(const char* step, LONG code)
 {
@@ -91,7 +90,7 @@ StepStop RecordApplication(const AppNameText& appName, const char* recorder)
                                 KEY_QUERY_VALUE | KEY_CREATE_SUB_KEY | kView, nullptr, quenby.Receive(), nullptr);
     if (code != ERROR_SUCCESS)
         return NotWritable("the key could not be created", code);
-    const std::optional<bool> valueBefore = HoldsValue(quenby.Get(), L"DataFolder", code);
+    const std::optional<bool> valueBefore = HoldsValue(quenby.Get(), kValueNameWide, code);
     if (!valueBefore)
         return NotWritable("DataFolder could not be read", code);
 
@@ -154,7 +153,7 @@ Verdict UnregisterApplication(const AppNameText& appName)
             return PruneEmptyKeys(VerdictOf(Outcome::Unregistered));
         LONG code = ERROR_SUCCESS;
         if (!records.Get()) {
-            const std::optional<bool> value = HoldsValue(quenby.Get(), L"DataFolder", code);
+            const std::optional<bool> value = HoldsValue(quenby.Get(), kValueNameWide, code);
             if (!value)
                 return NotWritable("DataFolder could not be read", code);
             if (*value)
@@ -174,7 +173,7 @@ Verdict UnregisterApplication(const AppNameText& appName)
                 return VerdictOf(Outcome::RegistrationKept, "an application installed before the records may use it");
             return VerdictOf(Outcome::RegistrationKept, OthersRecorded(*remaining));
         }
-        code = DeleteValue(quenby.Get(), L"DataFolder");
+        code = DeleteValue(quenby.Get(), kValueNameWide);
         if (code != ERROR_SUCCESS)
             return NotWritable("DataFolder could not be deleted", code);
         records.Close();
@@ -195,7 +194,7 @@ Verdict UnregisterLastApplication(const AppNameText& appName)
             return std::move(*failure);
         if (!quenby.Get())
             return PruneEmptyKeys(VerdictOf(Outcome::Unregistered));
-        LONG code = DeleteValue(quenby.Get(), L"DataFolder");
+        LONG code = DeleteValue(quenby.Get(), kValueNameWide);
         if (code != ERROR_SUCCESS)
             return NotWritable("DataFolder could not be deleted", code);
         if (records.Get()) {

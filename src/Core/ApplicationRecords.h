@@ -26,7 +26,9 @@
 namespace AdvancedEntrySilent {
 
 // The subkey of HKLM\SOFTWARE\Varnholt\Quenby that holds the records.
-constexpr const char* kRecordsKeyPath = ADVANCEDENTRYSILENT_KEY_PATH "\\Applications";
+#define ADVANCEDENTRYSILENT_RECORDS_KEY_NAME "Applications"
+constexpr const char* kRecordsKeyPath = ADVANCEDENTRYSILENT_KEY_PATH "\\" ADVANCEDENTRYSILENT_RECORDS_KEY_NAME;
+constexpr const wchar_t* kRecordsKeyName = L"" ADVANCEDENTRYSILENT_RECORDS_KEY_NAME;
 // The marker's value name. '<' is refused in application names, so no
 // record can take this name and no application's uninstall removes it.
 constexpr const wchar_t* kEarlierApplications = L"<earlier applications>";

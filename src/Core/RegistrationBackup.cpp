@@ -19,7 +19,6 @@ constexpr const wchar_t* kDataValue = L"Data";
 constexpr const wchar_t* kRecordMadeValue = L"RecordMade";
 constexpr const wchar_t* kRecordsKeyMadeValue = L"RecordsKeyMade";
 constexpr const wchar_t* kMarkerMadeValue = L"MarkerMade";
-constexpr const wchar_t* kRecordsName = L"Applications";
 constexpr const char* kRecorder = "AdvancedEntrySilentMsi";
 constexpr REGSAM kView = KEY_WOW64_32KEY;
 // A registry value can be far larger; DataFolder is a path.
@@ -94,7 +93,7 @@ EarlierRecord ReadRecord(const WideText& appName)
 {
     EarlierRecord earlier;
     ScopedKey key;
-    const WideText path = WideText(kKeyPathWide) + L'\\' + kRecordsName;
+    const WideText path = WideText(kKeyPathWide) + L'\\' + kRecordsKeyName;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | kView, key.Receive()) != ERROR_SUCCESS)
         return earlier;
     earlier.KeyThere = true;
@@ -112,7 +111,7 @@ void ForgetRecord(const WideText& appName, bool recordMade, bool markerMade, boo
                       parent.Receive()) != ERROR_SUCCESS)
         return;
     ScopedKey records;
-    if (RegOpenKeyExW(parent.Get(), kRecordsName, 0, KEY_SET_VALUE | KEY_QUERY_VALUE | kView, records.Receive()) ==
+    if (RegOpenKeyExW(parent.Get(), kRecordsKeyName, 0, KEY_SET_VALUE | KEY_QUERY_VALUE | kView, records.Receive()) ==
         ERROR_SUCCESS) {
         if (recordMade)
             RegDeleteValueW(records.Get(), appName.c_str());
@@ -123,7 +122,7 @@ void ForgetRecord(const WideText& appName, bool recordMade, bool markerMade, boo
         const bool empty = entries && *entries == 0;
         records.Close();
         if (keyMade && empty)
-            RegDeleteKeyW(parent.Get(), kRecordsName);
+            RegDeleteKeyW(parent.Get(), kRecordsKeyName);
     }
 }
 

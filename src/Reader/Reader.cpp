@@ -8,8 +8,8 @@
 #include "CommonDocuments.h"
 #include "ConfigFile.h"
 #include "Configuration.h"
-#include "DataFolderRegistration.h"
 #include "DataFolder.h"
+#include "DataFolderRegistration.h"
 #include "FolderPath.h"
 #include "IndexFileRead.h"
 #include "ScopedHandle.h"
@@ -18,7 +18,7 @@
 
 #include <new>
 #include <string>
-#include <vector>
+#include <string_view>
 
 static_assert(AESR_MAX_FILE_BYTES == AdvancedEntrySilent::kMaxIndexFileBytes,
               "the reader's header names the writer's limit");
