@@ -20,7 +20,7 @@ wchar_t UpperAscii(wchar_t c)
     return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
 }
 
-bool SameAsciiLetters(const WideText& text, const wchar_t* upper)
+bool SameAsciiLetters(WideView text, const wchar_t* upper)
 {
     std::size_t i = 0;
     for (; i < text.size() && upper[i]; ++i)
@@ -31,28 +31,28 @@ bool SameAsciiLetters(const WideText& text, const wchar_t* upper)
 
 // Windows reads the part before the first dot, without trailing blanks, as
 // the device name: "NUL", "nul.txt" and "Nul .log" all open the device.
-bool IsReservedDeviceName(const WideText& level)
+bool IsReservedDeviceName(WideView level)
 {
-    WideText base = level.substr(0, level.find(L'.'));
+    WideView base = level.Part(0, level.Find(L'.'));
     while (!base.empty() && base.back() == L' ')
-        base.pop_back();
+        base = base.Part(0, base.size() - 1);
     for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL"})
         if (SameAsciiLetters(base, device))
             return true;
     if (base.size() != 4)
         return false;
-    const WideText prefix = base.substr(0, 3);
+    const WideView prefix = base.Part(0, 3);
     if (!SameAsciiLetters(prefix, L"COM") && !SameAsciiLetters(prefix, L"LPT"))
         return false;
     const wchar_t digit = base[3];
     return (digit >= L'1' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
 }
 
-std::optional<NameRule> BrokenLevelRule(const WideText& level)
+std::optional<NameRule> BrokenLevelRule(WideView level)
 {
     if (level.empty())
         return NameRule::EmptyLevel;
-    if (level == L"." || level == L"..")
+    if (level == WideView(L".") || level == WideView(L".."))
         return NameRule::DotLevel;
     for (const wchar_t c : level)
         if (c == L':')
@@ -69,22 +69,22 @@ std::optional<NameRule> BrokenLevelRule(const WideText& level)
 
 }  // namespace
 
-std::optional<NameRule> BrokenNameRule(const WideText& name)
+std::optional<NameRule> BrokenNameRule(WideView name)
 {
     if (name.empty())
         return NameRule::Empty;
     std::size_t start = 0;
     for (;;) {
-        const std::size_t end = name.find(L'\\', start);
+        const std::size_t end = name.Find(L'\\', start);
         const std::optional<NameRule> rule =
-            BrokenLevelRule(name.substr(start, end == WideText::npos ? WideText::npos : end - start));
-        if (rule || end == WideText::npos)
+            BrokenLevelRule(name.Part(start, end == WideView::kNone ? WideView::kNone : end - start));
+        if (rule || end == WideView::kNone)
             return rule;
         start = end + 1;
     }
 }
 
-bool AppNameStaysInFolder(const WideText& name)
+bool AppNameStaysInFolder(WideView name)
 {
     return !BrokenNameRule(name);
 }

@@ -6,7 +6,6 @@
 #include "WideText.h"
 
 #include <optional>
-#include <string>
 
 namespace AdvancedEntrySilent {
 
@@ -21,7 +20,7 @@ namespace AdvancedEntrySilent {
 //   extension: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 (and COM or
 //   LPT with a superscript 1, 2 or 3).
 //   L"Vendor\\App" -> true      L"..\\x" -> false      L"nul.txt" -> false
-bool AppNameStaysInFolder(const WideText& name);
+bool AppNameStaysInFolder(WideView name);
 
 // The rules above, one value each.
 enum class NameRule {
@@ -37,7 +36,7 @@ enum class NameRule {
 // The first rule `name` breaks, reading its levels from the left; nullopt
 // for a name that stays in its folder.
 //   L"Vendor\App" -> nullopt     L"a\..\b" -> NameRule::DotLevel
-std::optional<NameRule> BrokenNameRule(const WideText& name);
+std::optional<NameRule> BrokenNameRule(WideView name);
 
 // A few words for the rule, e.g. "a '.' or '..' level".
 const char* NameRuleText(NameRule rule);

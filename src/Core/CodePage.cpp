@@ -3,36 +3,55 @@
 #include <windows.h>
 
 #include <climits>
+#include <utility>
 
 namespace AdvancedEntrySilent {
+namespace {
 
-std::optional<WideText> WideFromCodePage(unsigned int codePage, const std::string& text)
+// What a conversion that gave nothing means: no memory, or no text.
+Found Unconverted()
 {
-    if (text.empty())
-        return WideText();
+    return GetLastError() == ERROR_NOT_ENOUGH_MEMORY || GetLastError() == ERROR_OUTOFMEMORY ? Found::NoMemory
+                                                                                             : Found::No;
+}
+
+}  // namespace
+
+Found WideFromCodePage(unsigned int codePage, TextView text, WideText& wide)
+{
+    WideText converted;
+    if (text.empty()) {
+        wide = std::move(converted);
+        return Found::Yes;
+    }
     if (text.size() > INT_MAX)
-        return std::nullopt;
+        return Found::No;
     const int bytes = static_cast<int>(text.size());
     const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), bytes, nullptr, 0);
     if (length <= 0)
-        return std::nullopt;
-    WideText wide(static_cast<std::size_t>(length), L'\0');
-    if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), bytes, &wide[0], length) != length)
-        return std::nullopt;
-    return wide;
+        return Unconverted();
+    if (!converted.Resize(static_cast<std::size_t>(length)))
+        return Found::NoMemory;
+    if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), bytes, converted.data(), length) != length)
+        return Unconverted();
+    wide = std::move(converted);
+    return Found::Yes;
 }
 
-std::optional<WideText> WideFromAnsi(const std::string& ansi)
+Found WideFromAnsi(TextView ansi, WideText& wide)
 {
-    return WideFromCodePage(CP_ACP, ansi);
+    return WideFromCodePage(CP_ACP, ansi, wide);
 }
 
-std::optional<std::string> AnsiFromWide(const WideText& wide)
+Found AnsiFromWide(WideView wide, Text& ansi)
 {
-    if (wide.empty())
-        return std::string();
+    Text converted;
+    if (wide.empty()) {
+        ansi = std::move(converted);
+        return Found::Yes;
+    }
     if (wide.size() > INT_MAX)
-        return std::nullopt;
+        return Found::No;
     const int units = static_cast<int>(wide.size());
     // WC_NO_BEST_FIT_CHARS turns a best-fit character into the default one;
     // code pages that take no flags (UTF-8 as the ANSI code page) refuse it,
@@ -44,14 +63,19 @@ std::optional<std::string> AnsiFromWide(const WideText& wide)
         length = WideCharToMultiByte(CP_ACP, flags, wide.data(), units, nullptr, 0, nullptr, nullptr);
     }
     if (length <= 0)
-        return std::nullopt;
-    std::string ansi(static_cast<std::size_t>(length), '\0');
-    if (WideCharToMultiByte(CP_ACP, flags, wide.data(), units, &ansi[0], length, nullptr, nullptr) != length)
-        return std::nullopt;
-    const std::optional<WideText> back = WideFromAnsi(ansi);
-    if (!back || *back != wide)
-        return std::nullopt;
-    return ansi;
+        return Unconverted();
+    if (!converted.Resize(static_cast<std::size_t>(length)))
+        return Found::NoMemory;
+    if (WideCharToMultiByte(CP_ACP, flags, wide.data(), units, converted.data(), length, nullptr, nullptr) != length)
+        return Unconverted();
+    WideText back;
+    const Found backFound = WideFromAnsi(converted, back);
+    if (backFound != Found::Yes)
+        return backFound;
+    if (back != wide)
+        return Found::No;
+    ansi = std::move(converted);
+    return Found::Yes;
 }
 
 }  // namespace AdvancedEntrySilent

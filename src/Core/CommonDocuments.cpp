@@ -7,7 +7,7 @@
 namespace AdvancedEntrySilent {
 namespace {
 
-bool IsDriveRoot(const WideText& path)
+bool IsDriveRoot(WideView path)
 {
     return path.size() == 3 && path[1] == L':' && path[2] == L'\\';
 }
@@ -21,35 +21,46 @@ StepFailure FindCommonDocuments(HWND owner, Folder& folder)
     const HRESULT result = SHGetFolderPathW(owner, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, path);
     if (FAILED(result) || path[0] == L'\0')
         return Outcome::NoDocumentsFolder;
-    std::optional<WideText> normalised = NormalisedFolder(path);
-    if (!normalised)
-        return Outcome::NoDocumentsFolder;
-    std::optional<std::string> ansi = AnsiFromWide(*normalised);
-    if (!ansi)
-        return Outcome::DocumentsNotSpelled;
-    folder.Wide = std::move(*normalised);
-    folder.Ansi = std::move(*ansi);
+    Folder found;
+    switch (NormalisedFolder(path, found.Wide)) {
+    case Found::Yes: break;
+    case Found::No: return Outcome::NoDocumentsFolder;
+    case Found::NoMemory: return Outcome::OutOfMemory;
+    }
+    found.Ansi.emplace();
+    switch (AnsiFromWide(found.Wide, *found.Ansi)) {
+    case Found::Yes: break;
+    case Found::No: return Outcome::DocumentsNotSpelled;
+    case Found::NoMemory: return Outcome::OutOfMemory;
+    }
+    folder = std::move(found);
     return std::nullopt;
 }
 
-std::optional<WideText> NormalisedFolder(const WideText& folder)
+Found NormalisedFolder(WideView folder, WideText& normalised)
 {
     if (folder.empty())
-        return std::nullopt;
-    WideText path(MAX_PATH, L'\0');
+        return Found::No;
+    // GetFullPathNameW takes a NUL-terminated path.
+    WideText given;
+    WideText path;
+    if (!given.Assign(folder) || !path.Resize(MAX_PATH))
+        return Found::NoMemory;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const DWORD length = GetFullPathNameW(folder.c_str(), static_cast<DWORD>(path.size()), &path[0], nullptr);
+        const DWORD length = GetFullPathNameW(given.c_str(), static_cast<DWORD>(path.size()), path.data(), nullptr);
         if (length == 0)
-            return std::nullopt;
+            return Found::No;
         if (length < path.size()) {
-            path.resize(length);
+            path.Cut(length);
             while (path.size() > 1 && path.back() == L'\\' && !IsDriveRoot(path))
-                path.pop_back();
-            return path;
+                path.PopBack();
+            normalised = std::move(path);
+            return Found::Yes;
         }
-        path.assign(length, L'\0');
+        if (!path.Resize(length))
+            return Found::NoMemory;
     }
-    return std::nullopt;
+    return Found::No;
 }
 
 }  // namespace AdvancedEntrySilent

@@ -9,8 +9,6 @@
 #include "TwoSpellings.h"
 #include "WideText.h"
 
-#include <optional>
-#include <string>
 
 namespace AdvancedEntrySilent {
 
@@ -23,7 +21,8 @@ using Folder = TwoSpellings;
 // without best fit. Returns nullopt with `folder` filled, or why not:
 // Outcome::NoDocumentsFolder when the query fails, gives an empty path or
 // one Windows cannot make a full path of; Outcome::DocumentsNotSpelled when
-// the ANSI code page cannot spell it exactly. `folder` is then emptied.
+// the ANSI code page cannot spell it exactly; OutOfMemory. `folder` is then
+// emptied.
 StepFailure FindCommonDocuments(HWND owner, Folder& folder);
 
 // `folder` as a full path in the form the extended-length file API takes
@@ -34,7 +33,8 @@ StepFailure FindCommonDocuments(HWND owner, Folder& folder);
 //   L"C:/users/Public/Documents"               -> L"C:\users\Public\Documents"
 //   L"C:\users\Public\Documents\"              -> L"C:\users\Public\Documents"
 //   L"Q:\"                                     -> L"Q:\"
-// nullopt when Windows cannot make a full path of it, or it is empty.
-std::optional<WideText> NormalisedFolder(const WideText& folder);
+// Found::No when Windows cannot make a full path of it, or it is empty;
+// `normalised` changes only with Found::Yes.
+Found NormalisedFolder(WideView folder, WideText& normalised);
 
 }  // namespace AdvancedEntrySilent

@@ -1,16 +1,18 @@
 #include "ConfigFile.h"
 
+#include <utility>
+
 namespace AdvancedEntrySilent {
 
-std::string ConfigFileBytes(const std::string& materialPath)
+bool ConfigFileBytes(TextView materialPath, Text& bytes)
 {
-    std::string bytes = kClientModeKey;
-    bytes += "\t1\r\n";
-    bytes += kMaterialPathKey;
-    bytes += '\t';
-    bytes += materialPath;
-    bytes += "\r\n";
-    return bytes;  // ConfigFileSize(materialPath.size()) bytes
+    Text file;
+    if (!file.Reserve(ConfigFileSize(materialPath.size())) || !file.Append(kClientModeKey) ||
+        !file.Append("\t1\r\n") || !file.Append(kMaterialPathKey) || !file.Append('\t') ||
+        !file.Append(materialPath) || !file.Append("\r\n"))
+        return false;
+    bytes = std::move(file);
+    return true;
 }
 
 }  // namespace AdvancedEntrySilent

@@ -2,10 +2,10 @@
 // the writers write and how a reader takes them. Portable C++.
 #pragma once
 
+#include "Text.h"
+
 #include <cstddef>
 #include <optional>
-#include <string>
-#include <string_view>
 
 namespace AdvancedEntrySilent {
 
@@ -18,20 +18,21 @@ constexpr std::size_t kMaxIndexFileBytes = 64 * 1024;
 constexpr const wchar_t* kIndexFileName = L"index.dat";
 
 // The keys of its lines.
-constexpr const char* kClientModeKey = "CLIENTMODE";
-constexpr const char* kMaterialPathKey = "MATERIALPATH";
+constexpr char kClientModeKey[] = "CLIENTMODE";
+constexpr char kMaterialPathKey[] = "MATERIALPATH";
 
 // The whole file for `materialPath`, two lines ended by CR LF, the material
 // path byte for byte:
 //   CLIENTMODE <TAB> 1 <CR><LF>
 //   MATERIALPATH <TAB> materialPath <CR><LF>
-std::string ConfigFileBytes(const std::string& materialPath);
+// False, with `bytes` as it was, when there is no memory for them.
+[[nodiscard]] bool ConfigFileBytes(TextView materialPath, Text& bytes);
 
 // The size of that file for a material path of `pathBytes` bytes.
 constexpr std::size_t ConfigFileSize(std::size_t pathBytes)
 {
     // KEY TAB "1" CR LF, KEY TAB path CR LF
-    return std::string_view(kClientModeKey).size() + 4 + std::string_view(kMaterialPathKey).size() + 3 + pathBytes;
+    return sizeof kClientModeKey - 1 + 4 + sizeof kMaterialPathKey - 1 + 3 + pathBytes;
 }
 
 // What an application reads from it: the lines the plug-in writes, taken
@@ -43,10 +44,11 @@ enum class IndexFileError {
 };
 
 // The values of the known lines, byte for byte as the file holds them
-// (ANSI code page text). nullopt: the file has no such line.
+// (ANSI code page text), as parts of the bytes read (which must outlive
+// them). nullopt: the file has no such line.
 struct IndexFileValues {
-    std::optional<std::string> ClientMode;    // the value of the "CLIENTMODE" line
-    std::optional<std::string> MaterialPath;  // the value of the "MATERIALPATH" line
+    std::optional<TextView> ClientMode;    // the value of the "CLIENTMODE" line
+    std::optional<TextView> MaterialPath;  // the value of the "MATERIALPATH" line
 };
 
 // Reads `bytes` as lines, each ended by CR LF (a CR or LF alone belongs to
@@ -57,13 +59,13 @@ struct IndexFileValues {
 // is left empty.
 //   "CLIENTMODE\t1\r\nMATERIALPATH\tD:\\M\r\n" -> ClientMode "1", MaterialPath "D:\\M"
 //   "CLIENTMODE\t1\r\nMATERIALPATH\tD:\\M"     -> NoLineEnd
-IndexFileError ParseIndexFile(std::string_view bytes, IndexFileValues& values);
+IndexFileError ParseIndexFile(TextView bytes, IndexFileValues& values);
 
 // The value as a path: one pair of double quotes around the whole value
 // removed, nothing else changed. A value of one quote, or quoted on one side
 // only, stays as it is. In every ANSI code page Windows has, the byte 0x22
 // is a double quote and never part of a two-byte character.
 //   "\"D:\\My Material\"" -> "D:\\My Material"     "\"D:\\x" -> "\"D:\\x"
-std::string_view WithoutSurroundingQuotes(std::string_view value);
+TextView WithoutSurroundingQuotes(TextView value);
 
 }  // namespace AdvancedEntrySilent

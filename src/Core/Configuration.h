@@ -12,7 +12,6 @@
 #include "WideText.h"
 
 #include <optional>
-#include <string>
 
 namespace AdvancedEntrySilent {
 
@@ -21,19 +20,21 @@ namespace AdvancedEntrySilent {
 // there (the folder handed in ANSI is then built from exactly those bytes).
 using AppNameText = TwoSpellings;
 
-// A name that came in the ANSI code page; nullopt when the bytes are no
-// text of it (a lone DBCS lead byte, for instance).
-std::optional<AppNameText> AppNameFromAnsi(const std::string& name);
+// A name that came in the ANSI code page, in `appName`; Found::No when the
+// bytes are no text of it (a lone DBCS lead byte, for instance).
+Found AppNameFromAnsi(TextView name, AppNameText& appName);
 
-// A name that came in UTF-16; its ANSI spelling when it has an exact one.
-AppNameText AppNameFromWide(const WideText& name);
+// A name that came in UTF-16, in `appName`, with its ANSI spelling when it
+// has an exact one; false when there is no memory for it.
+[[nodiscard]] bool AppNameFromWide(WideView name, AppNameText& appName);
 
 // What a command line says of the material path.
 struct PathOption {
-    enum class State { Absent, Cleared, Set, NotText, Refused };
+    // NoMemory: there was no memory to read the option.
+    enum class State { Absent, Cleared, Set, NotText, Refused, NoMemory };
     State Status = State::Absent;
-    std::string Value;  // ANSI bytes, when Status is Set
-    std::string Rule;   // the rule an argument broke, when Status is Refused
+    Text Value;                  // ANSI bytes, when Status is Set
+    const char* Rule = nullptr;  // the rule an argument broke, when Status is Refused
 };
 
 // The path option of a command line in the ANSI code page (the rules of
@@ -41,12 +42,12 @@ struct PathOption {
 // page: in a DBCS code page (932, 936, 949, 950) a trail byte is never taken
 // for a backslash, as CommandLineToArgvW reads the same line. The value is
 // taken byte for byte.
-PathOption PathOptionFromAnsi(const std::string& commandLine);
+PathOption PathOptionFromAnsi(TextView commandLine);
 
 // The path option of a command line in UTF-16, cut where the ANSI rules
 // would cut it; a value the ANSI code page cannot spell exactly (no best
 // fit) is State::NotText, never a text with '?' in it.
-PathOption PathOptionFromWide(const WideText& commandLine);
+PathOption PathOptionFromWide(WideView commandLine);
 
 // The material path given as a value of its own (an installer's property,
 // such as MSI's MATERIALPATH), not inside a command line: taken as it is,
@@ -56,7 +57,7 @@ PathOption PathOptionFromWide(const WideText& commandLine);
 // NotText. The same path gives the same state as a command line's
 // `"path=VALUE"` does.
 //   L"D:\\Course Material" -> Set, "D:\\Course Material"
-PathOption PathOptionFromValue(const WideText& value);
+PathOption PathOptionFromValue(WideView value);
 
 // The data folder, "<common documents>\<application name>", as handed: in
 // UTF-16, and in the ANSI code page when the name has an ANSI spelling. The
@@ -95,7 +96,7 @@ Verdict WriteConfiguration(const DataFolderPlan& plan, const PathOption& path);
 class ConfigureSteps : public LevelMaking {
 public:
     // `folder`: the data folder's handle, held and checked (HANDLE).
-    virtual StepFailure BeforeReplacing(void* folder) = 0;
+    virtual StepFailure BeforeReplacing(void* /*folder*/) { return std::nullopt; }
 
 protected:
     ~ConfigureSteps() = default;

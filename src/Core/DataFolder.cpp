@@ -11,7 +11,7 @@ namespace {
 // holds, never through a link at `name`. With `making`, a level that is
 // missing is made only after `making` was told (`levels` are to be made)
 // and agreed; it is then cleared, as the levels below a new one are new too.
-StepFailure OpenLevel(HANDLE parent, const WideText& name, bool last, FolderUse use, ScopedHandle& folder,
+StepFailure OpenLevel(HANDLE parent, WideView name, bool last, FolderUse use, ScopedHandle& folder,
                                  LevelMaking*& making, std::size_t levels)
 {
     const DWORD listing = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
@@ -47,22 +47,28 @@ StepFailure OpenLevel(HANDLE parent, const WideText& name, bool last, FolderUse 
     return std::nullopt;
 }
 
-bool SameName(const wchar_t* a, std::size_t aLength, const WideText& b)
+bool SameName(const wchar_t* a, std::size_t aLength, WideView b)
 {
-    return CompareStringOrdinal(a, static_cast<int>(aLength), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+    return CompareStringOrdinal(a, static_cast<int>(aLength), b.data(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
 }
 
 }  // namespace
 
-HANDLE OpenFolder(const WideText& path, DWORD access, DWORD share)
+HANDLE OpenFolder(WideView path, DWORD access, DWORD share)
 {
-    return CreateFileW(ExtendedPath(path).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                       nullptr);
+    WideText extended;
+    if (!ExtendedPath(path, extended)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(extended.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 Outcome FailureOfOpen(DWORD error)
 {
+    if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY)
+        return Outcome::OutOfMemory;
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         return Outcome::DataFolderMissing;
     if (error == ERROR_DIRECTORY)
@@ -70,32 +76,36 @@ Outcome FailureOfOpen(DWORD error)
     return Outcome::DataFolderDenied;
 }
 
-std::optional<WideText> FinalPath(HANDLE handle)
+Found FinalPath(HANDLE handle, WideText& finalPath)
 {
-    WideText path(MAX_PATH, L'\0');
+    WideText path;
+    std::size_t room = MAX_PATH;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const DWORD length = GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()),
+        if (!path.Resize(room))
+            return Found::NoMemory;
+        const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
                                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0)
-            return std::nullopt;
+            return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? Found::NoMemory : Found::No;
         if (length < path.size()) {
-            path.resize(length);
+            path.Cut(length);
             if (!path.empty() && path.back() == L'\\')
-                path.pop_back();
-            return path;
+                path.PopBack();
+            finalPath = std::move(path);
+            return Found::Yes;
         }
-        path.assign(length + 1, L'\0');
+        room = length + 1;
     }
-    return std::nullopt;
+    return Found::No;
 }
 
-bool SamePath(const WideText& a, const WideText& b)
+bool SamePath(WideView a, WideView b)
 {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
                                 TRUE) == CSTR_EQUAL;
 }
 
-bool IsPlainEntry(HANDLE parent, const WideText& name, HANDLE child)
+bool IsPlainEntry(HANDLE parent, WideView name, HANDLE child)
 {
     BY_HANDLE_FILE_INFORMATION information;
     if (!GetFileInformationByHandle(child, &information))
@@ -116,43 +126,58 @@ bool IsPlainEntry(HANDLE parent, const WideText& name, HANDLE child)
     return plain;
 }
 
-StepFailure HoldDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
-                                      FolderChain& chain, LevelMaking* making)
+StepFailure HoldDataFolder(WideView documents, WideView appName, FolderUse use, FolderChain& chain,
+                           LevelMaking* making)
 {
     chain.clear();
+    // Every level's handle and the expected path are given their room
+    // before the walk changes anything.
+    std::size_t left = 1;
+    for (const wchar_t c : appName)
+        left += c == L'\\' ? 1 : 0;
     FolderChain levels;
-    levels.emplace_back(OpenFolder(documents, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                   kShareAll));
-    if (!levels.back().Valid())
-        return Outcome::DataFolderDenied;
-    const std::optional<WideText> rootPath = FinalPath(levels.back().Get());
-    if (!rootPath)
-        return Outcome::DataFolderDenied;
-    WideText expected = *rootPath;
+    if (!levels.Reserve(left + 1))
+        return Outcome::OutOfMemory;
+    const HANDLE root =
+        OpenFolder(documents, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll);
+    if (root == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? Outcome::OutOfMemory : Outcome::DataFolderDenied;
+    if (!levels.Append(ScopedHandle(root)))
+        return Outcome::OutOfMemory;  // not reached: the room is reserved
+    WideText expected;
+    switch (FinalPath(levels.back().Get(), expected)) {
+    case Found::Yes: break;
+    case Found::No: return Outcome::DataFolderDenied;
+    case Found::NoMemory: return Outcome::OutOfMemory;
+    }
+    if (!expected.Reserve(expected.size() + 1 + appName.size()))
+        return Outcome::OutOfMemory;
+    WideText actual;
 
     // Each level is opened inside the one before, through its handle, and
     // must be the plain folder that the one before lists under that name,
     // and be found where the name says, before the walk goes into it.
-    std::size_t left = 1;
-    for (const wchar_t c : appName)
-        left += c == L'\\' ? 1 : 0;
     std::size_t begin = 0;
     for (;; --left) {
-        const std::size_t end = appName.find(L'\\', begin);
-        const WideText level = appName.substr(begin, end == WideText::npos ? WideText::npos : end - begin);
-        const bool last = end == WideText::npos;
+        const std::size_t end = appName.Find(L'\\', begin);
+        const WideView level = appName.Part(begin, end == WideView::kNone ? WideView::kNone : end - begin);
+        const bool last = end == WideView::kNone;
         ScopedHandle next;
         if (const StepFailure failure = OpenLevel(levels.back().Get(), level, last, use, next, making, left))
             return failure;
         if (!IsPlainEntry(levels.back().Get(), level, next.Get()))
             return Outcome::DataFolderLinked;
-        expected += L'\\' + level;
-        const std::optional<WideText> actual = FinalPath(next.Get());
-        if (!actual)
-            return Outcome::DataFolderDenied;
-        if (!SamePath(*actual, expected))
+        if (!expected.Append(L'\\') || !expected.Append(level))
+            return Outcome::OutOfMemory;  // not reached: the room is reserved
+        switch (FinalPath(next.Get(), actual)) {
+        case Found::Yes: break;
+        case Found::No: return Outcome::DataFolderDenied;
+        case Found::NoMemory: return Outcome::OutOfMemory;
+        }
+        if (!SamePath(actual, expected))
             return Outcome::DataFolderLinked;
-        levels.push_back(std::move(next));
+        if (!levels.Append(std::move(next)))
+            return Outcome::OutOfMemory;  // not reached: the room is reserved
         if (last)
             break;
         begin = end + 1;
@@ -162,8 +187,8 @@ StepFailure HoldDataFolder(const WideText& documents, const WideText& appName, F
     return std::nullopt;
 }
 
-StepFailure OpenPlainDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
-                                           ScopedHandle& held, LevelMaking* making)
+StepFailure OpenPlainDataFolder(WideView documents, WideView appName, FolderUse use, ScopedHandle& held,
+                                LevelMaking* making)
 {
     held.Close();
     FolderChain chain;

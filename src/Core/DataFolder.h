@@ -9,8 +9,6 @@
 #include "WideText.h"
 
 #include <cstddef>
-#include <optional>
-#include <vector>
 
 namespace AdvancedEntrySilent {
 
@@ -29,7 +27,7 @@ class LevelMaking {
 public:
     // `levels`: how many of the name's last levels are missing and about to
     // be made.
-    virtual StepFailure BeforeMaking(std::size_t levels) = 0;
+    virtual StepFailure BeforeMaking(std::size_t /*levels*/) { return std::nullopt; }
 
 protected:
     ~LevelMaking() = default;
@@ -37,7 +35,7 @@ protected:
 
 // The folders a walk holds: [0] the common documents folder, then one per
 // level of the name; back() is the data folder.
-using FolderChain = std::vector<ScopedHandle>;
+using FolderChain = List<ScopedHandle>;
 
 // Opens the data folder `documents`\`appName` (`documents` a full,
 // normalised path, see NormalisedFolder; `appName` a name that
@@ -62,38 +60,40 @@ using FolderChain = std::vector<ScopedHandle>;
 // (Outcome::DataFolderMissing; for MakeAndWrite, one that could not be
 // made), a file at a level (DataFolderNotFolder), a level that cannot be
 // opened (DataFolderDenied), or one that fails the check (DataFolderLinked).
-// May throw std::bad_alloc.
-StepFailure HoldDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
-                                      FolderChain& chain, LevelMaking* making = nullptr);
+// Outcome::OutOfMemory when there is no memory: the room for the walk is
+// taken before anything is made.
+StepFailure HoldDataFolder(WideView documents, WideView appName, FolderUse use, FolderChain& chain,
+                           LevelMaking* making = nullptr);
 
 // HoldDataFolder for Write or MakeAndWrite, keeping only the data folder in
 // `held` (closed on failure).
-StepFailure OpenPlainDataFolder(const WideText& documents, const WideText& appName, FolderUse use,
-                                           ScopedHandle& held, LevelMaking* making = nullptr);
+StepFailure OpenPlainDataFolder(WideView documents, WideView appName, FolderUse use, ScopedHandle& held,
+                                LevelMaking* making = nullptr);
 
 // Opens the folder at `path` by its path (a link on the way is followed),
 // with `access` and `share`: the handle, or INVALID_HANDLE_VALUE with
-// GetLastError set. Sharing is checked against opens that read, write or
+// GetLastError set (ERROR_NOT_ENOUGH_MEMORY: no memory for the path). Sharing is checked against opens that read, write or
 // delete; a handle that only reads attributes would pin nothing, so a
 // folder that is held is opened for listing as well.
-HANDLE OpenFolder(const WideText& path, DWORD access, DWORD share);
+HANDLE OpenFolder(WideView path, DWORD access, DWORD share);
 
 // The outcome of a folder that could not be opened with `error`: missing
-// (DataFolderMissing), a file (DataFolderNotFolder), else DataFolderDenied.
+// (DataFolderMissing), a file (DataFolderNotFolder), no memory
+// (OutOfMemory), else DataFolderDenied.
 Outcome FailureOfOpen(DWORD error);
 
 // The path of the open file or folder with every link resolved, in the
-// "\\?\C:\..." form, without a trailing backslash; nullopt when Windows
-// gives none. Under Wine: where the file was when it was opened.
-std::optional<WideText> FinalPath(HANDLE handle);
+// "\\?\C:\..." form, without a trailing backslash, in `path`; Found::No when
+// Windows gives none. Under Wine: where the file was when it was opened.
+Found FinalPath(HANDLE handle, WideText& path);
 
 // Whether two full paths name the same file, letter case aside.
-bool SamePath(const WideText& a, const WideText& b);
+bool SamePath(WideView a, WideView b);
 
 // Whether `parent`, read through its handle, lists `name` as a folder that
 // is no link or mount point and is the very folder `child` holds (the same
 // file ID; a file system that lists no file IDs, as some network
 // redirectors, is judged by the attributes alone).
-bool IsPlainEntry(HANDLE parent, const WideText& name, HANDLE child);
+bool IsPlainEntry(HANDLE parent, WideView name, HANDLE child);
 
 }  // namespace AdvancedEntrySilent

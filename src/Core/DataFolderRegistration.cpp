@@ -4,15 +4,13 @@
 #include "CommonDocuments.h"
 #include "ScopedKey.h"
 
-#include <optional>
-#include <string>
 
 namespace AdvancedEntrySilent {
 namespace {
 
-Verdict NotWritable(std::string detail)
+Verdict NotWritable(const char* detail)
 {
-    return Verdict{Outcome::KeyNotWritable, std::move(detail)};
+    return VerdictOf(Outcome::KeyNotWritable, detail);
 }
 
 }  // namespace
@@ -21,7 +19,7 @@ Verdict RegisterDataFolder(HWND owner)
 {
     Folder folder;
     if (const StepFailure failure = FindCommonDocuments(owner, folder))
-        return Verdict{*failure, std::string()};
+        return VerdictOf(*failure);
     CRegistry2 registry;
     if (!registry.CreatePath(HKEY_LOCAL_MACHINE, kKeyPath))
         return NotWritable("the key could not be created");
@@ -33,8 +31,11 @@ Verdict RegisterDataFolder(HWND owner)
     if (registry.LastResult == kNotOpened)
         return NotWritable("the key could not be opened");
     if (registry.LastResult != ERROR_SUCCESS)
-        return NotWritable("error " + std::to_string(registry.LastResult));
-    return Verdict{Outcome::Stored, std::move(*folder.Ansi)};
+        return VerdictOfError(Outcome::KeyNotWritable, nullptr, registry.LastResult);
+    Verdict stored;
+    stored.Outcome = Outcome::Stored;
+    stored.Detail = std::move(*folder.Ansi);
+    return stored;
 }
 
 Verdict UnregisterDataFolder()
@@ -42,14 +43,14 @@ Verdict UnregisterDataFolder()
     ScopedKey key;
     LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, key.Receive());
     if (result == ERROR_FILE_NOT_FOUND)
-        return Verdict{Outcome::Unregistered, std::string()};
+        return VerdictOf(Outcome::Unregistered);
     if (result != ERROR_SUCCESS)
-        return NotWritable("error " + std::to_string(result));
+        return VerdictOfError(Outcome::KeyNotWritable, nullptr, result);
     result = RegDeleteValueA(key.Get(), kValueName);
     key.Close();
     if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND)
-        return NotWritable("error " + std::to_string(result));
-    return Verdict{Outcome::Unregistered, std::string()};
+        return VerdictOfError(Outcome::KeyNotWritable, nullptr, result);
+    return VerdictOf(Outcome::Unregistered);
 }
 
 }  // namespace AdvancedEntrySilent

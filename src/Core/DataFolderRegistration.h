@@ -39,15 +39,15 @@ constexpr const wchar_t* kValueNameWide = L"" ADVANCEDENTRYSILENT_VALUE_NAME;
 // (NoDocumentsFolder), when the ANSI code page cannot spell the folder
 // exactly, no best fit (DocumentsNotSpelled), or when the key cannot be
 // created or written (KeyNotWritable, the registry's code as detail). Every
-// key it opens is closed again. May throw std::bad_alloc.
+// key it opens is closed again. OutOfMemory when there is no memory for
+// the folder's spellings (nothing stored).
 Verdict RegisterDataFolder(HWND owner);
 
 // Deletes the value "DataFolder" from HKLM\SOFTWARE\Varnholt\Quenby in the
 // 32-bit view (KEY_WOW64_32KEY); the key and its other values stay.
 // Outcome::Unregistered when the value is gone, also when it or the key was
 // never there; KeyNotWritable (the registry's code as detail) when the key
-// cannot be opened for writing or the value cannot be deleted. May throw
-// std::bad_alloc.
+// cannot be opened for writing or the value cannot be deleted.
 Verdict UnregisterDataFolder();
 
 // Reads the folder a registration stored, as an application does: the value
@@ -55,8 +55,8 @@ Verdict UnregisterDataFolder();
 // ERROR_SUCCESS with `folder`, its text up to the first NUL (a value stored
 // without one ends with its data); ERROR_DATATYPE_MISMATCH for a value that
 // is no REG_SZ; else the registry's error (ERROR_FILE_NOT_FOUND: no key or
-// no value), `folder` unchanged. The key is closed on every path. May throw
-// std::bad_alloc.
+// no value), ERROR_NOT_ENOUGH_MEMORY when there is no memory for it; `folder`
+// unchanged but on success. The key is closed on every path.
 LONG ReadRegisteredFolder(WideText& folder);
 
 }  // namespace AdvancedEntrySilent

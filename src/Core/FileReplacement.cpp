@@ -6,7 +6,7 @@
 #include <winternl.h>
 
 #include <cstring>
-#include <vector>
+#include <utility>
 
 namespace AdvancedEntrySilent {
 namespace {
@@ -17,29 +17,35 @@ constexpr int kLongestWait = 1000;
 constexpr int kTotalWait = 5000;
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
-void AppendHex(WideText& text, unsigned long value)
+bool AppendHex(WideText& text, unsigned long value)
 {
     wchar_t digits[8];
-    int count = 0;
+    std::size_t count = 0;
     do {
-        digits[count++] = L"0123456789abcdef"[value & 0xF];
+        digits[7 - count++] = L"0123456789abcdef"[value & 0xF];
         value >>= 4;
     } while (value != 0 && count < 8);
-    while (count > 0)
-        text += digits[--count];
+    return text.Append(WideView(digits + 8 - count, count));
 }
 
-// "<name>.<process id>-<n>.tmp": unique to this writer among the processes
-// that run now; n counts the tries of this process.
-WideText TemporaryName(const WideText& name)
+// The longest temporary name of `name`: the name, '.', 8 hex digits, '-', 8
+// more and ".tmp".
+constexpr std::size_t TemporaryNameRoom(std::size_t nameSize)
+{
+    return nameSize + 1 + 8 + 1 + 8 + 4;
+}
+
+// "<name>.<process id>-<n>.tmp" in `temporary`: unique to this writer among
+// the processes that run now; n counts the tries of this process. Needs no
+// memory once `temporary` has TemporaryNameRoom.
+bool TemporaryName(WideView name, WideText& temporary)
 {
     static volatile LONG counter = 0;
-    WideText temporary = name + L'.';
-    AppendHex(temporary, GetCurrentProcessId());
-    temporary += L'-';
-    AppendHex(temporary, static_cast<unsigned long>(InterlockedIncrement(&counter)));
-    temporary += L".tmp";
-    return temporary;
+    temporary.clear();
+    return temporary.Append(name) && temporary.Append(L'.') && AppendHex(temporary, GetCurrentProcessId()) &&
+           temporary.Append(L'-') &&
+           AppendHex(temporary, static_cast<unsigned long>(InterlockedIncrement(&counter))) &&
+           temporary.Append(L".tmp");
 }
 
 bool IsHexDigit(wchar_t c)
@@ -48,7 +54,7 @@ bool IsHexDigit(wchar_t c)
 }
 
 // Moves `at` past 1 to 8 hex digits; false when there are none or more.
-bool SkipHex(const WideText& text, std::size_t& at)
+bool SkipHex(WideView text, std::size_t& at)
 {
     const std::size_t begin = at;
     while (at < text.size() && IsHexDigit(text[at]))
@@ -56,15 +62,15 @@ bool SkipHex(const WideText& text, std::size_t& at)
     return at > begin && at - begin <= 8;
 }
 
-bool SameLetters(const WideText& text, std::size_t at, const WideText& expected)
+bool SameLetters(WideView text, std::size_t at, WideView expected)
 {
     if (text.size() - at < expected.size())
         return false;
-    return CompareStringOrdinal(text.c_str() + at, static_cast<int>(expected.size()), expected.c_str(),
+    return CompareStringOrdinal(text.data() + at, static_cast<int>(expected.size()), expected.data(),
                                 static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
 }
 
-bool WriteAll(HANDLE file, const std::string& bytes)
+bool WriteAll(HANDLE file, TextView bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -96,27 +102,31 @@ bool HeldByAnother(DWORD error)
 // held folder.
 struct Existing {
     DWORD Attributes = 0;
-    std::vector<unsigned char> Security;  // its owner and DACL, self-relative; empty when unreadable
+    Block<unsigned char> Security;  // its owner and DACL, self-relative; none when unreadable
 };
 
 constexpr SECURITY_INFORMATION kKeptSecurity = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
 
 // The owner and DACL of the open `file` (opened with READ_CONTROL) as a
-// self-relative descriptor; empty when they cannot be read.
-std::vector<unsigned char> SecurityOf(HANDLE file)
+// self-relative descriptor in `security`; Found::No (none held) when they
+// cannot be read.
+Found SecurityOf(HANDLE file, Block<unsigned char>& security)
 {
-    std::vector<unsigned char> security(256);
+    std::size_t room = 256;
     for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!security.Allocate(room))
+            return Found::NoMemory;
         DWORD needed = 0;
         if (GetKernelObjectSecurity(file, kKeptSecurity, security.data(), static_cast<DWORD>(security.size()),
                                     &needed)) {
-            return security;
+            return Found::Yes;
         }
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= security.size())
             break;
-        security.resize(needed);
+        room = needed;
     }
-    return std::vector<unsigned char>();
+    static_cast<void>(security.Allocate(0));
+    return Found::No;
 }
 
 bool SameBytes(const void* a, DWORD aSize, const void* b, DWORD bSize)
@@ -128,10 +138,10 @@ bool SameBytes(const void* a, DWORD aSize, const void* b, DWORD bSize)
 
 // Which of the owner and the DACL of `earlier` the descriptor `now` lacks,
 // compared byte for byte (the DACL with its protected and auto-inherited
-// flags); both when `now` is empty.
-SECURITY_INFORMATION Differences(const std::vector<unsigned char>& now, const std::vector<unsigned char>& earlier)
+// flags); both when `now` holds none.
+SECURITY_INFORMATION Differences(const Block<unsigned char>& now, const Block<unsigned char>& earlier)
 {
-    if (now.empty())
+    if (now.size() == 0)
         return kKeptSecurity;
     const PSECURITY_DESCRIPTOR a = const_cast<unsigned char*>(now.data());
     const PSECURITY_DESCRIPTOR b = const_cast<unsigned char*>(earlier.data());
@@ -162,26 +172,30 @@ SECURITY_INFORMATION Differences(const std::vector<unsigned char>& now, const st
 // Gives the new `file` the owner and DACL in `earlier`, setting only what
 // differs (Wine turns every DACL set into a Unix mode, and its mapping does
 // not give back the mode it read). False when the DACL cannot be set; an
-// owner this process may not assign leaves the creator's.
-bool TakeSecurity(HANDLE file, const std::vector<unsigned char>& earlier, SecurityFunction setSecurity)
+// owner this process may not assign leaves the creator's. No memory to read
+// the new file's is OutOfMemory.
+StepFailure TakeSecurity(HANDLE file, const Block<unsigned char>& earlier, SecurityFunction setSecurity)
 {
-    if (earlier.empty())
-        return true;
-    const SECURITY_INFORMATION differences = Differences(SecurityOf(file), earlier);
+    if (earlier.size() == 0)
+        return std::nullopt;
+    Block<unsigned char> now;
+    if (SecurityOf(file, now) == Found::NoMemory)
+        return Outcome::OutOfMemory;
+    const SECURITY_INFORMATION differences = Differences(now, earlier);
     if (differences == 0)
-        return true;
+        return std::nullopt;
     const PSECURITY_DESCRIPTOR security = const_cast<unsigned char*>(earlier.data());
     if (setSecurity(file, differences, security))
-        return true;
-    if ((differences & OWNER_SECURITY_INFORMATION) == 0)
-        return false;
+        return std::nullopt;
     // Either part may have been refused: the DACL alone decides.
-    return (differences & DACL_SECURITY_INFORMATION) == 0 ||
-           setSecurity(file, DACL_SECURITY_INFORMATION, security) != FALSE;
+    if ((differences & OWNER_SECURITY_INFORMATION) != 0 &&
+        ((differences & DACL_SECURITY_INFORMATION) == 0 || setSecurity(file, DACL_SECURITY_INFORMATION, security)))
+        return std::nullopt;
+    return Outcome::WriteFailed;
 }
 
 // Why `name` must be left alone, or nullopt.
-StepFailure Inspect(HANDLE folder, const WideText& name, Existing& existing)
+StepFailure Inspect(HANDLE folder, WideView name, Existing& existing)
 {
     HANDLE opened = nullptr;
     DWORD error = OpenInFolder(folder, name, FILE_READ_ATTRIBUTES | READ_CONTROL, 0, kShareAll, FILE_OPEN,
@@ -204,25 +218,31 @@ StepFailure Inspect(HANDLE folder, const WideText& name, Existing& existing)
     if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || information.nNumberOfLinks != 1)
         return std::nullopt;
     existing.Attributes = information.dwFileAttributes & kKeptAttributes;
-    existing.Security = SecurityOf(file.Get());
+    if (SecurityOf(file.Get(), existing.Security) == Found::NoMemory)
+        return Outcome::OutOfMemory;
     return std::nullopt;
 }
 
 // Creates the temporary file in the held folder, with the identity of the
 // file it replaces. `file` is left closed on failure.
-StepFailure CreateTemporary(HANDLE folder, const WideText& name, const Existing& existing,
-                                       SecurityFunction setSecurity, ScopedHandle& file)
+StepFailure CreateTemporary(HANDLE folder, WideView name, const Existing& existing, SecurityFunction setSecurity,
+                            ScopedHandle& file)
 {
+    WideText temporary;
+    if (!temporary.Reserve(TemporaryNameRoom(name.size())))
+        return Outcome::OutOfMemory;
     const ULONG attributes = existing.Attributes != 0 ? existing.Attributes : FILE_ATTRIBUTE_NORMAL;
     // WRITE_OWNER only where there is an owner to give. Where a create with
     // it is refused, the file is made without it and keeps the creator's owner.
     ACCESS_MASK access = GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC;
-    if (!existing.Security.empty())
+    if (existing.Security.size() != 0)
         access |= WRITE_OWNER;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         HANDLE created = nullptr;
-        const DWORD error = OpenInFolder(folder, TemporaryName(name), access, attributes, 0, FILE_CREATE,
-                                         FILE_NON_DIRECTORY_FILE, created);
+        if (!TemporaryName(name, temporary))
+            return Outcome::OutOfMemory;  // not reached: the room is reserved
+        const DWORD error =
+            OpenInFolder(folder, temporary, access, attributes, 0, FILE_CREATE, FILE_NON_DIRECTORY_FILE, created);
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
             continue;  // left behind by a writer that was killed
         if (error == ERROR_ACCESS_DENIED && (access & WRITE_OWNER) != 0) {
@@ -232,10 +252,10 @@ StepFailure CreateTemporary(HANDLE folder, const WideText& name, const Existing&
         if (error != ERROR_SUCCESS)
             return Outcome::DataFolderNotWritable;
         file.Reset(created);
-        if (!TakeSecurity(file.Get(), existing.Security, setSecurity)) {
+        if (const StepFailure failure = TakeSecurity(file.Get(), existing.Security, setSecurity)) {
             DeleteByHandle(file.Get());
             file.Close();
-            return Outcome::WriteFailed;
+            return failure;
         }
         return std::nullopt;
     }
@@ -244,13 +264,12 @@ StepFailure CreateTemporary(HANDLE folder, const WideText& name, const Existing&
 
 }  // namespace
 
-bool IsTemporaryName(const WideText& candidate, const WideText& name)
+bool IsTemporaryName(WideView candidate, WideView name)
 {
-    const WideText head = name + L'.';
-    const WideText tail = L".tmp";
-    std::size_t at = head.size();
-    if (!SameLetters(candidate, 0, head) || !SkipHex(candidate, at) || at >= candidate.size() ||
-        candidate[at] != L'-' || !SkipHex(candidate, ++at))
+    const WideView tail = L".tmp";
+    std::size_t at = name.size() + 1;
+    if (candidate.size() < at || !SameLetters(candidate, 0, name) || candidate[name.size()] != L'.' ||
+        !SkipHex(candidate, at) || at >= candidate.size() || candidate[at] != L'-' || !SkipHex(candidate, ++at))
         return false;
     return candidate.size() - at == tail.size() && SameLetters(candidate, at, tail);
 }
@@ -280,8 +299,8 @@ int RenameRetryWait(int retry)
     return wait < kTotalWait - spent ? wait : kTotalWait - spent;
 }
 
-StepFailure ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes,
-                                        FlushFunction flush, SecurityFunction setSecurity)
+StepFailure ReplaceFileWhole(HANDLE folder, WideView name, TextView bytes, FlushFunction flush,
+                             SecurityFunction setSecurity)
 {
     Existing existing;
     if (const StepFailure failure = Inspect(folder, name, existing))

@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <optional>
-#include <string>
 
 namespace AdvancedEntrySilent {
 
@@ -48,12 +47,13 @@ using SecurityFunction = BOOL(WINAPI*)(HANDLE, SECURITY_INFORMATION, PSECURITY_D
 //    each wait doubled up to 1 s, for about 5 s in all: then FileHeld.
 // Returns nullopt when `name` was replaced, else the outcome of the step
 // that failed: the temporary file is then deleted through its own handle and
-// an earlier `name` is left exactly as it was. A link at `name` is replaced,
+// an earlier `name` is left exactly as it was (no memory to read its
+// security or name the temporary file: OutOfMemory, before anything is
+// made). A link at `name` is replaced,
 // not followed. `flush` is FlushFileBuffers and `setSecurity`
 // SetKernelObjectSecurity outside tests.
-StepFailure ReplaceFileWhole(HANDLE folder, const WideText& name, const std::string& bytes,
-                                        FlushFunction flush = FlushFileBuffers,
-                                        SecurityFunction setSecurity = SetKernelObjectSecurity);
+StepFailure ReplaceFileWhole(HANDLE folder, WideView name, TextView bytes, FlushFunction flush = FlushFileBuffers,
+                             SecurityFunction setSecurity = SetKernelObjectSecurity);
 
 // What a failed open, read, rename or delete of a file in the data folder
 // ends as, the same for every step that touches one: another program's
@@ -66,7 +66,7 @@ Outcome FileFailure(DWORD error);
 // "<name>.<hex>-<hex>.tmp", as ReplaceFileWhole names them (letter case
 // aside). What an interrupted replace leaves, and nothing else, is an
 // uninstall's to remove.
-bool IsTemporaryName(const WideText& candidate, const WideText& name);
+bool IsTemporaryName(WideView candidate, WideView name);
 
 // The waits between the tries of the rename, in milliseconds, in order:
 // 50, 100, 200, 400, 800, then 1000 until they add up to 5000 (the last one

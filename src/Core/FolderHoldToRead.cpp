@@ -6,33 +6,30 @@
 
 namespace AdvancedEntrySilent {
 
-StepFailure HoldFolderToRead(const WideText& folder, ScopedHandle& held, WideText& finalPath)
+StepFailure HoldFolderToRead(WideView folder, ScopedHandle& held, WideText& finalPath)
 {
     held.Close();
     // "C:\" or "\\server\share": no parent to open it in.
-    const std::size_t cut = folder.rfind(L'\\');
-    const bool driveRoot = cut != WideText::npos && cut + 1 == folder.size();
-    const bool share = folder.compare(0, 2, L"\\\\") == 0 && cut != WideText::npos &&
-                       folder.find(L'\\', 2) == cut;
-    if (cut == WideText::npos || driveRoot || share) {
+    const std::size_t cut = folder.FindLast(L'\\');
+    const bool driveRoot = cut != WideView::kNone && cut + 1 == folder.size();
+    const bool share = folder.StartsWith(L"\\\\") && cut != WideView::kNone && folder.Find(L'\\', 2) == cut;
+    if (cut == WideView::kNone || driveRoot || share) {
         held.Reset(OpenFolder(folder, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE));
         if (!held.Valid())
             return FailureOfOpen(GetLastError());
     } else {
-        const WideText parent = folder.substr(0, cut > 0 && folder[cut - 1] == L':' ? cut + 1 : cut);
+        const WideView parent = folder.Part(0, cut > 0 && folder[cut - 1] == L':' ? cut + 1 : cut);
         FolderChain chain;
-        if (const StepFailure failure =
-                HoldDataFolder(parent, folder.substr(cut + 1), FolderUse::Read, chain))
+        if (const StepFailure failure = HoldDataFolder(parent, folder.Part(cut + 1), FolderUse::Read, chain))
             return failure;
         held = std::move(chain.back());
     }
-    const std::optional<WideText> path = FinalPath(held.Get());
-    if (!path) {
+    const Found found = FinalPath(held.Get(), finalPath);
+    if (found != Found::Yes) {
         held.Close();
-        return Outcome::DataFolderDenied;
+        return found == Found::NoMemory ? Outcome::OutOfMemory : Outcome::DataFolderDenied;
     }
-    finalPath = *path;
     return std::nullopt;
 }
 

@@ -2,20 +2,31 @@
 
 namespace AdvancedEntrySilent {
 
-WideText JoinPath(const WideText& folder, const WideText& name)
+bool JoinPath(WideView folder, WideView name, WideText& joined)
 {
-    if (!folder.empty() && folder.back() == L'\\')
-        return folder + name;
-    return folder + L'\\' + name;
+    WideText path;
+    const bool separator = folder.empty() || folder.back() != L'\\';
+    if (!path.Reserve(folder.size() + 1 + name.size()) || !path.Append(folder) ||
+        (separator && !path.Append(L'\\')) || !path.Append(name))
+        return false;
+    joined = std::move(path);
+    return true;
 }
 
-WideText ExtendedPath(const WideText& path)
+bool ExtendedPath(WideView path, WideText& extended)
 {
-    if (path.compare(0, 4, L"\\\\?\\") == 0)
-        return path;
-    if (path.compare(0, 2, L"\\\\") == 0)
-        return L"\\\\?\\UNC\\" + path.substr(2);
-    return L"\\\\?\\" + path;
+    WideText result;
+    bool built;
+    if (path.StartsWith(L"\\\\?\\"))
+        built = result.Assign(path);
+    else if (path.StartsWith(L"\\\\"))
+        built = result.Reserve(path.size() + 6) && result.Append(L"\\\\?\\UNC\\") && result.Append(path.Part(2));
+    else
+        built = result.Reserve(path.size() + 4) && result.Append(L"\\\\?\\") && result.Append(path);
+    if (!built)
+        return false;
+    extended = std::move(result);
+    return true;
 }
 
 }  // namespace AdvancedEntrySilent

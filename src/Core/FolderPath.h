@@ -9,9 +9,10 @@ namespace AdvancedEntrySilent {
 // `folder` and `name` joined by one backslash; a folder that already ends in
 // one (a drive root such as "Q:\") gets none added, and an empty folder
 // gives "\" and the name.
-//   JoinPath(L"C:\\Docs", L"App") -> L"C:\\Docs\\App"
+//   C:\Docs + App -> C:\Docs\App
 //   JoinPath(L"Q:\\", L"App")     -> L"Q:\\App"
-WideText JoinPath(const WideText& folder, const WideText& name);
+// False, with `joined` as it was, when there is no memory for it.
+[[nodiscard]] bool JoinPath(WideView folder, WideView name, WideText& joined);
 
 // The extended-length form of a full path ("\\?\C:\...", or
 // "\\?\UNC\server\share\..." for a UNC path), which the wide file API opens
@@ -20,6 +21,7 @@ WideText JoinPath(const WideText& folder, const WideText& name);
 // A path already in that form is returned as it is.
 //   ExtendedPath(L"C:\\Docs")          -> L"\\\\?\\C:\\Docs"
 //   ExtendedPath(L"\\\\server\\share") -> L"\\\\?\\UNC\\server\\share"
-WideText ExtendedPath(const WideText& path);
+// False, with `extended` as it was, when there is no memory for it.
+[[nodiscard]] bool ExtendedPath(WideView path, WideText& extended);
 
 }  // namespace AdvancedEntrySilent

@@ -3,7 +3,6 @@
 #include <winternl.h>
 
 #include <cstring>
-#include <vector>
 
 namespace AdvancedEntrySilent {
 namespace {
@@ -36,19 +35,19 @@ DWORD ErrorFromStatus(NTSTATUS status)
 }
 
 // A counted name as ntdll takes it; false when it would not fit.
-bool CountedName(const WideText& name, UNICODE_STRING& counted)
+bool CountedName(WideView name, UNICODE_STRING& counted)
 {
-    if (name.empty() || name.size() > 0x7FFF / sizeof(wchar_t) || name.find(L'\\') != WideText::npos)
+    if (name.empty() || name.size() > 0x7FFF / sizeof(wchar_t) || name.Find(L'\\') != WideView::kNone)
         return false;
     counted.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
     counted.MaximumLength = counted.Length;
-    counted.Buffer = const_cast<wchar_t*>(name.c_str());
+    counted.Buffer = const_cast<wchar_t*>(name.data());
     return true;
 }
 
 }  // namespace
 
-DWORD OpenInFolder(HANDLE folder, const WideText& name, ACCESS_MASK access, ULONG attributes, ULONG share,
+DWORD OpenInFolder(HANDLE folder, WideView name, ACCESS_MASK access, ULONG attributes, ULONG share,
                    ULONG disposition, ULONG options, HANDLE& file, bool* created)
 {
     const NtCreateFileFn create = NtdllFunction<NtCreateFileFn>("NtCreateFile");
@@ -85,7 +84,7 @@ DWORD OpenInFolder(HANDLE folder, const WideText& name, ACCESS_MASK access, ULON
     return ErrorFromStatus(status);
 }
 
-DWORD RenameInFolder(HANDLE file, HANDLE folder, const WideText& name)
+DWORD RenameInFolder(HANDLE file, HANDLE folder, WideView name)
 {
     const NtSetInformationFileFn setInformation = NtdllFunction<NtSetInformationFileFn>("NtSetInformationFile");
     if (!setInformation)
@@ -95,7 +94,9 @@ DWORD RenameInFolder(HANDLE file, HANDLE folder, const WideText& name)
         return ERROR_INVALID_NAME;
     // The structure ends in the name, counted in bytes and without a NUL.
     const std::size_t size = offsetof(FILE_RENAME_INFORMATION, FileName) + counted.Length;
-    std::vector<unsigned char> buffer(size + sizeof(wchar_t), 0);
+    Block<LONGLONG> buffer;  // aligned for the structure
+    if (!buffer.Allocate((size + sizeof(wchar_t) + sizeof(LONGLONG) - 1) / sizeof(LONGLONG)))
+        return ERROR_NOT_ENOUGH_MEMORY;
     FILE_RENAME_INFORMATION* const rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
     rename->ReplaceIfExists = TRUE;
     rename->RootDirectory = folder;

@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <vector>
 
 namespace AdvancedEntrySilent {
 
@@ -25,13 +24,13 @@ namespace AdvancedEntrySilent {
 // code (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_FILE_EXISTS, ...); `file`
 // receives the handle only on success and must then be closed by the caller;
 // `created`, when given, says on success whether the call made the entry.
-DWORD OpenInFolder(HANDLE folder, const WideText& name, ACCESS_MASK access, ULONG attributes, ULONG share,
+DWORD OpenInFolder(HANDLE folder, WideView name, ACCESS_MASK access, ULONG attributes, ULONG share,
                    ULONG disposition, ULONG options, HANDLE& file, bool* created = nullptr);
 
 // Renames the open `file` (opened with DELETE access) to `name` in the folder
 // `folder` holds, replacing a file of that name. Returns the Win32 error code;
 // on failure nothing is renamed.
-DWORD RenameInFolder(HANDLE file, HANDLE folder, const WideText& name);
+DWORD RenameInFolder(HANDLE file, HANDLE folder, WideView name);
 
 // Marks the open `file` (opened with DELETE access) to be deleted when its
 // last handle closes: a link opened with FILE_OPEN_REPARSE_POINT goes as a
@@ -52,11 +51,13 @@ struct FolderEntry {
 // that handle, from its first entry ("." and ".." included), calling
 // `visit(const FolderEntry&)` for each until it returns false. Returns
 // ERROR_SUCCESS when the listing ended or `visit` stopped it, else the Win32
-// error that broke it off.
+// error that broke it off (ERROR_NOT_ENOUGH_MEMORY: no room to list it).
 template <typename Visit>
 DWORD ListFolder(HANDLE folder, Visit visit)
 {
-    std::vector<LONGLONG> buffer(8192);  // 64 KB, aligned for the entries
+    Block<LONGLONG> buffer;  // 64 KB, aligned for the entries
+    if (!buffer.Allocate(8192))
+        return ERROR_NOT_ENOUGH_MEMORY;
     FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
     while (GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
         kind = FileIdBothDirectoryInfo;

@@ -23,7 +23,8 @@ namespace AdvancedEntrySilent {
 // handle, and only while it is empty. Nothing outside the data folder and
 // the levels of its name is deleted. Other files in the folder stay, and so
 // does the folder then (Outcome::DataFolderKept). Returns Outcome::Removed
-// when the folder is gone. May throw std::bad_alloc.
+// when the folder is gone; OutOfMemory (before anything is deleted) when
+// there is no memory to list it.
 Outcome RemoveDataFolder(const DataFolderPlan& plan);
 
 // Deletes `name` in the folder `folder` holds, which lies at `folderPath`
@@ -33,17 +34,19 @@ Outcome RemoveDataFolder(const DataFolderPlan& plan);
 // was followed after all (as Wine 8 follows a symbolic link whatever the
 // open asks, and would delete its target) or a folder swapped while it was
 // opened. Returns ERROR_SUCCESS when it is deleted, ERROR_FILE_NOT_FOUND
-// when there is no such file, or why it stays.
-DWORD DeleteFileInFolder(HANDLE folder, const WideText& folderPath, const WideText& name);
+// when there is no such file, or why it stays (ERROR_NOT_ENOUGH_MEMORY:
+// no memory to check where it is).
+DWORD DeleteFileInFolder(HANDLE folder, WideView folderPath, WideView name);
 
 // Deletes what an interrupted replace of index.dat left in the folder
 // `folder` holds (at `folderPath`), each file as DeleteFileInFolder does.
-void DeleteReplaceTemporaries(HANDLE folder, const WideText& folderPath);
+// False when there was no memory to list or check them all.
+[[nodiscard]] bool DeleteReplaceTemporaries(HANDLE folder, WideView folderPath);
 
 // Removes the last `count` levels of the data folder of `plan` (the data
 // folder first, then the level above it, ...), each only while empty, held
 // as RemoveDataFolder holds them. Returns how many were removed: 0 when the
-// levels cannot be held.
+// levels cannot be held (or there is no memory to walk them).
 std::size_t RemoveEmptyLevels(const DataFolderPlan& plan, std::size_t count);
 
 }  // namespace AdvancedEntrySilent

@@ -11,7 +11,6 @@
 #include <windows.h>
 
 #include <optional>
-#include <string>
 
 namespace AdvancedEntrySilent {
 
@@ -22,15 +21,15 @@ namespace AdvancedEntrySilent {
 // is opened by its path. On success `held` holds it without delete sharing
 // and `finalPath` is its final path (FinalPath). Otherwise the outcomes of
 // HoldDataFolder (DataFolderMissing, DataFolderNotFolder, DataFolderDenied,
-// DataFolderLinked), `held` closed. May throw std::bad_alloc.
-StepFailure HoldFolderToRead(const WideText& folder, ScopedHandle& held, WideText& finalPath);
+// DataFolderLinked, OutOfMemory), `held` closed.
+StepFailure HoldFolderToRead(WideView folder, ScopedHandle& held, WideText& finalPath);
 
 enum class IndexRead {
     Whole,     // `bytes` holds the file
     Missing,   // no such file (or a folder of that name)
     NotPlain,  // a link, a link followed all the same (as Wine 8 follows one), a hard link, no disk file
     TooLarge,  // more than kMaxIndexFileBytes bytes
-    Failed,    // it could not be opened or read: `error` says why
+    Failed,    // it could not be opened or read: `error` says why (ERROR_NOT_ENOUGH_MEMORY: no memory)
 };
 
 // Reads `name` (one level) in the folder `folder` holds, whose final path is
@@ -40,9 +39,7 @@ enum class IndexRead {
 // path is `folderPath`\`name`), with one name only, of at most
 // kMaxIndexFileBytes. Of anything else nothing is read. `bytes` is filled
 // only for IndexRead::Whole; `error` is set for Failed (a sharing violation
-// is ERROR_SHARING_VIOLATION, for a caller that tries again). May throw
-// std::bad_alloc.
-IndexRead ReadIndexFileIn(HANDLE folder, const WideText& folderPath, const WideText& name, std::string& bytes,
-                          DWORD& error);
+// is ERROR_SHARING_VIOLATION, for a caller that tries again).
+IndexRead ReadIndexFileIn(HANDLE folder, WideView folderPath, WideView name, Text& bytes, DWORD& error);
 
 }  // namespace AdvancedEntrySilent

@@ -2,7 +2,7 @@
 
 #include "DataFolderRegistration.h"
 
-#include <vector>
+#include <utility>
 
 namespace AdvancedEntrySilent {
 namespace {
@@ -20,7 +20,7 @@ constexpr KeyLevel kLevels[] = {
 };
 constexpr std::size_t kLevelCount = sizeof kLevels / sizeof kLevels[0];
 
-bool IsUsablePart(const WideText& part)
+bool IsUsablePart(WideView part)
 {
     if (part.empty() || part.size() > kLongestPart)
         return false;
@@ -33,10 +33,22 @@ bool IsUsablePart(const WideText& part)
     return true;
 }
 
-// "<step> <product> <nonce> ", which the digit of the levels made follows.
-WideText NamePrefix(const wchar_t* step, const InstallIdentity& identity)
+// "<step> <product> <nonce> ", which the digit of the levels made follows,
+// in `prefix`, with room for the digit; false when there is no memory.
+bool NamePrefix(const wchar_t* step, const InstallIdentity& identity, WideText& prefix)
 {
-    return WideText(step) + L' ' + identity.Product + L' ' + identity.Nonce + L' ';
+    const WideView stepName = step;
+    return prefix.Reserve(stepName.size() + identity.Product.size() + identity.Nonce.size() + 4) &&
+           prefix.Append(stepName) && prefix.Append(L' ') && prefix.Append(identity.Product) &&
+           prefix.Append(L' ') && prefix.Append(identity.Nonce) && prefix.Append(L' ');
+}
+
+// `parent`\`name` in `path`; false when there is no memory.
+bool KeyPath(WideView parent, WideView name, WideText& path)
+{
+    path.clear();
+    return path.Reserve(parent.size() + 1 + name.size()) && path.Append(parent) && path.Append(L'\\') &&
+           path.Append(name);
 }
 
 bool KeyExists(const wchar_t* path)
@@ -54,27 +66,28 @@ bool DeleteIfEmpty(const KeyLevel& level)
 // The name below the container that starts with `prefix` and ends in the
 // digit of the levels made: ERROR_SUCCESS with `name` and `levels`, or
 // ERROR_FILE_NOT_FOUND.
-LONG FindState(const WideText& prefix, WideText& name, std::size_t& levels)
+LONG FindState(WideView prefix, WideText& name, std::size_t& levels)
 {
     ScopedKey container;
     LONG status =
         RegOpenKeyExW(HKEY_LOCAL_MACHINE, kContainer, 0, KEY_ENUMERATE_SUB_KEYS | kView, container.Receive());
     if (status != ERROR_SUCCESS)
         return status == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND : status;
-    std::vector<wchar_t> buffer(256);  // a key name has at most 255 characters
+    wchar_t buffer[256];  // a key name has at most 255 characters
     status = ERROR_FILE_NOT_FOUND;
     for (DWORD index = 0;; ++index) {
-        DWORD length = static_cast<DWORD>(buffer.size());
-        const LONG listed = RegEnumKeyExW(container.Get(), index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        DWORD length = sizeof buffer / sizeof buffer[0];
+        const LONG listed = RegEnumKeyExW(container.Get(), index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
         if (listed == ERROR_MORE_DATA)
             continue;
         if (listed != ERROR_SUCCESS)
             break;
-        const WideText candidate(buffer.data(), length);
-        if (candidate.size() == prefix.size() + 1 && candidate.compare(0, prefix.size(), prefix) == 0) {
+        const WideView candidate(buffer, length);
+        if (candidate.size() == prefix.size() + 1 && candidate.StartsWith(prefix)) {
             const wchar_t digit = candidate.back();
             if (digit >= L'0' && digit < static_cast<wchar_t>(L'0' + kLevelCount + 1)) {
-                name = candidate;
+                if (!name.Assign(candidate))
+                    return ERROR_NOT_ENOUGH_MEMORY;
                 levels = static_cast<std::size_t>(digit - L'0');
                 status = ERROR_SUCCESS;
                 break;
@@ -99,16 +112,22 @@ LONG KeptState::Create(const wchar_t* step, const InstallIdentity& identity)
         key_.Close();
         return ERROR_ALREADY_EXISTS;
     }
+    WideText name;
+    WideText path;
+    if (!NamePrefix(step, identity, name))
+        return ERROR_NOT_ENOUGH_MEMORY;
     std::size_t levels = 0;
     while (levels < kLevelCount) {
-        const WideText path = WideText(kLevels[levels].Parent) + L'\\' + kLevels[levels].Name;
+        if (!KeyPath(kLevels[levels].Parent, kLevels[levels].Name, path))
+            return ERROR_NOT_ENOUGH_MEMORY;
         if (KeyExists(path.c_str()))
             break;
         ++levels;
     }
-    name_ = NamePrefix(step, identity) + static_cast<wchar_t>(L'0' + levels);
+    if (!name.Append(static_cast<wchar_t>(L'0' + levels)) || !KeyPath(kContainer, name, path))
+        return ERROR_NOT_ENOUGH_MEMORY;
+    name_ = std::move(name);
     levelsMade_ = levels;
-    const WideText path = WideText(kContainer) + L'\\' + name_;
     return RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                            KEY_QUERY_VALUE | KEY_SET_VALUE | kView, nullptr, key_.Receive(), nullptr);
 }
@@ -118,10 +137,15 @@ LONG KeptState::Open(const wchar_t* step, const InstallIdentity& identity)
     key_.Close();
     if (!IsUsableIdentity(identity))
         return ERROR_FILE_NOT_FOUND;
-    const LONG found = FindState(NamePrefix(step, identity), name_, levelsMade_);
+    WideText prefix;
+    WideText path;
+    if (!NamePrefix(step, identity, prefix))
+        return ERROR_NOT_ENOUGH_MEMORY;
+    const LONG found = FindState(prefix, name_, levelsMade_);
     if (found != ERROR_SUCCESS)
         return found;
-    const WideText path = WideText(kContainer) + L'\\' + name_;
+    if (!KeyPath(kContainer, name_, path))
+        return ERROR_NOT_ENOUGH_MEMORY;
     return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE | kView,
                          key_.Receive());
 }
@@ -131,17 +155,20 @@ LONG KeptState::SetNumber(const wchar_t* name, DWORD number)
     return RegSetValueExW(key_.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
 }
 
-LONG KeptState::SetBytes(const wchar_t* name, const std::string& bytes)
+LONG KeptState::SetBytes(const wchar_t* name, TextView bytes)
 {
     return RegSetValueExW(key_.Get(), name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
                           static_cast<DWORD>(bytes.size()));
 }
 
-LONG KeptState::SetText(const wchar_t* name, const WideText& text)
+LONG KeptState::SetText(const wchar_t* name, WideView text)
 {
     // Stored with its NUL, as REG_SZ is meant to be.
-    return RegSetValueExW(key_.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    WideText terminated;
+    if (!terminated.Assign(text))
+        return ERROR_NOT_ENOUGH_MEMORY;
+    return RegSetValueExW(key_.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(terminated.c_str()),
+                          static_cast<DWORD>((terminated.size() + 1) * sizeof(wchar_t)));
 }
 
 LONG KeptState::Finish()
@@ -169,37 +196,43 @@ bool KeptState::Number(const wchar_t* name, DWORD& out) const
     return true;
 }
 
-bool KeptState::Bytes(const wchar_t* name, std::size_t largest, std::string& out) const
+Found KeptState::Bytes(const wchar_t* name, std::size_t largest, AdvancedEntrySilent::Text& out) const
 {
     DWORD type = REG_NONE;
     DWORD size = 0;
     if (!key_.Valid() || RegQueryValueExW(key_.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         type != REG_BINARY || size > largest)
-        return false;
-    std::string bytes(size, '\0');
+        return Found::No;
+    AdvancedEntrySilent::Text bytes;
+    if (!bytes.Resize(size))
+        return Found::NoMemory;
     DWORD got = size;
-    if (RegQueryValueExW(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]), &got) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(bytes.data()), &got) !=
+            ERROR_SUCCESS ||
         type != REG_BINARY || got != size)
-        return false;
+        return Found::No;
     out = std::move(bytes);
-    return true;
+    return Found::Yes;
 }
 
-bool KeptState::Text(const wchar_t* name, WideText& out) const
+Found KeptState::Text(const wchar_t* name, WideText& out) const
 {
     DWORD type = REG_NONE;
     DWORD size = 0;
     if (!key_.Valid() || RegQueryValueExW(key_.Get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         type != REG_SZ || size % sizeof(wchar_t) != 0 || size < sizeof(wchar_t))
-        return false;
-    WideText text(size / sizeof(wchar_t), L'\0');
+        return Found::No;
+    WideText text;
+    if (!text.Resize(size / sizeof(wchar_t)))
+        return Found::NoMemory;
     DWORD got = size;
-    if (RegQueryValueExW(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&text[0]), &got) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &got) !=
+            ERROR_SUCCESS ||
         got != size || text.back() != L'\0')
-        return false;
-    text.pop_back();
+        return Found::No;
+    text.PopBack();
     out = std::move(text);
-    return true;
+    return Found::Yes;
 }
 
 LONG KeptState::Delete()

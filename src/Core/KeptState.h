@@ -16,7 +16,6 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <string>
 
 namespace AdvancedEntrySilent {
 
@@ -45,6 +44,8 @@ public:
     // even of a state cut short). ERROR_ALREADY_EXISTS, with nothing opened,
     // when that install kept a state of that step already; the registry's
     // error otherwise.
+    // ERROR_NOT_ENOUGH_MEMORY, with nothing made, when there is no memory
+    // for the key's name.
     LONG Create(const wchar_t* step, const InstallIdentity& identity);
 
     // Opens the state `step` of `identity`: ERROR_SUCCESS, ERROR_FILE_NOT_FOUND
@@ -52,18 +53,19 @@ public:
     LONG Open(const wchar_t* step, const InstallIdentity& identity);
 
     LONG SetNumber(const wchar_t* name, DWORD number);
-    LONG SetBytes(const wchar_t* name, const std::string& bytes);
-    LONG SetText(const wchar_t* name, const WideText& text);
+    LONG SetBytes(const wchar_t* name, TextView bytes);
+    LONG SetText(const wchar_t* name, WideView text);
 
     // Writes "Complete" and flushes the key to disk.
     LONG Finish();
 
-    // What a finished state holds: false when it is not finished, or the
-    // value is missing or of another type or size (`out` then untouched).
+    // What a finished state holds: false (Found::No) when it is not
+    // finished, or the value is missing or of another type or size,
+    // Found::NoMemory when there is no memory for it (`out` then untouched).
     bool Complete() const;
     bool Number(const wchar_t* name, DWORD& out) const;
-    bool Bytes(const wchar_t* name, std::size_t largest, std::string& out) const;
-    bool Text(const wchar_t* name, WideText& out) const;
+    Found Bytes(const wchar_t* name, std::size_t largest, AdvancedEntrySilent::Text& out) const;
+    Found Text(const wchar_t* name, WideText& out) const;
 
     // Deletes the state, then the KeptState key while it holds nothing, and
     // the levels above it that its creation made while they hold nothing.

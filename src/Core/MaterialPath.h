@@ -1,9 +1,7 @@
 // The `path` option of the installer's command line. Portable C++.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
+#include "Text.h"
 
 namespace AdvancedEntrySilent {
 
@@ -19,7 +17,8 @@ using LeadByteTest = bool (*)(unsigned char byte);
 // a '*' anywhere comes out as a blank. An empty command line gives one empty
 // argument.
 //   "a \"b c\"\td*e"  -> ["a", "\"b c\"", "d e"]
-std::vector<std::string> CommandLineArguments(const std::string& commandLine);
+// False, with `arguments` as they were, when there is no memory for them.
+[[nodiscard]] bool CommandLineArguments(TextView commandLine, List<Text>& arguments);
 
 // An argument read by Windows' rules for quotes: 2n backslashes before a
 // double quote give n backslashes and the quote is removed; 2n+1 give n
@@ -32,10 +31,12 @@ std::vector<std::string> CommandLineArguments(const std::string& commandLine);
 //   "\"a b\\\\\""                   -> "a b\\"
 //   "\"a\\\"b\""                    -> "a\"b"
 //   "\"D:\\\x95\\\""  (cp932: 表 is 0x95 0x5C)  -> "D:\\\x95\\"
-std::string UnquotedArgument(const std::string& argument, LeadByteTest leadByte = nullptr);
+// False, with `text` as it was, when there is no memory for it.
+[[nodiscard]] bool UnquotedArgument(TextView argument, Text& text, LeadByteTest leadByte = nullptr);
 
-// What the command line says of the material path: nullopt when no argument
-// sets `path`, "" when the last one that does is empty, the value otherwise.
+// What the command line says of the material path: Found::No when no
+// argument sets `path`; else Found::Yes and `value` is "" when the last one
+// that does is empty, the value otherwise (Found::NoMemory: `value` as it was).
 // The first argument (the installer's own path) is skipped. Every later
 // argument sets it, the last one winning, in one of two forms:
 //   path=VALUE      split at "=" into exactly the pieces "path" (lower case)
@@ -51,27 +52,29 @@ std::string UnquotedArgument(const std::string& argument, LeadByteTest leadByte 
 //   "setup.exe path=\"D:\\My Material\""   -> "\"D:\\My Material\""
 //   "setup.exe \"path=D:\\My Material\""   -> "D:\\My Material"
 //   "setup.exe path=D:\\a=b"               -> nullopt
-std::optional<std::string> MaterialPathOption(const std::string& commandLine, LeadByteTest leadByte = nullptr);
+Found MaterialPathOption(TextView commandLine, Text& value, LeadByteTest leadByte = nullptr);
 
 // Why an argument meant as the path option was not taken: the rule that the
 // last such argument breaks, in a few words. An argument is meant as the
 // option when its text (read as above) begins with "path=" in any letter
-// case. nullopt when no argument is so meant, and whenever an argument sets
-// the option (MaterialPathOption then has a value).
+// case. Found::No when no argument is so meant, and whenever an argument
+// sets the option (MaterialPathOption then has a value); else Found::Yes and
+// `rule` names the rule (Found::NoMemory: `rule` as it was).
 //   "setup.exe PATH=D:\M"        -> "the key is not lower case \"path\""
 //   "setup.exe path=D:\a=b"      -> "more than one '='"
 //   "path=D:\M"                  -> "the first argument (the installer's own path) is never read"
-std::optional<std::string> RefusedPathOption(const std::string& commandLine, LeadByteTest leadByte = nullptr);
+Found RefusedPathOption(TextView commandLine, const char*& rule, LeadByteTest leadByte = nullptr);
 
 // Why a path value given as it is (an installer's property, not a command
 // line) is no path: the rule of the two above, "a control byte in the
-// value", when it holds a byte 0x01 to 0x1F; nullopt when it is a path.
+// value", when it holds a byte 0x01 to 0x1F; null when it is a path.
 //   "D:\\My Material" -> nullopt      "D:\\a\tb" -> "a control byte in the value"
-std::optional<std::string> RefusedPathValue(const std::string& value);
+const char* RefusedPathValue(TextView value);
 
-// MaterialPathOption, with "" when no argument sets `path`.
+// MaterialPathOption, with "" when no argument sets `path`; false, with
+// `path` as it was, when there is no memory for it.
 //   "\"C:\\setup.exe\" path=\"D:\\My Material\" x=1"  -> "\"D:\\My Material\""
 //   "setup.exe\tpath=D:\\M"                            -> "D:\\M"
-std::string MaterialPath(const std::string& commandLine, LeadByteTest leadByte = nullptr);
+[[nodiscard]] bool MaterialPath(TextView commandLine, Text& path, LeadByteTest leadByte = nullptr);
 
 }  // namespace AdvancedEntrySilent

@@ -44,30 +44,45 @@ const char* OutcomeWord(Outcome outcome)
     return "unknown";
 }
 
-Verdict VerdictOf(Outcome outcome, std::string detail)
+Verdict VerdictOf(Outcome outcome, TextView detail)
 {
+    Verdict verdict;
+    if (verdict.Detail.Assign(detail))
+        verdict.Outcome = outcome;
+    return verdict;
+}
+
+Verdict VerdictOfError(Outcome outcome, const char* what, long code)
+{
+    Text detail;
+    const bool negative = code < 0;
+    const unsigned long long magnitude =
+        negative ? 0ull - static_cast<unsigned long long>(code) : static_cast<unsigned long long>(code);
+    if ((what && *what && (!detail.Append(what) || !detail.Append(": "))) || !detail.Append("error ") ||
+        (negative && !detail.Append('-')) || !AppendDecimal(detail, magnitude))
+        return Verdict();
     Verdict verdict;
     verdict.Outcome = outcome;
     verdict.Detail = std::move(detail);
     return verdict;
 }
 
-std::string OutcomeLine(const char* product, const char* version, const char* exportName,
-                        const Verdict& verdict)
+bool OutcomeLine(const char* product, const char* version, const char* exportName, const Verdict& verdict,
+                 Text& line)
 {
-    std::string line = product;
-    line += ' ';
-    line += version;
-    line += ": ";
-    line += exportName;
-    line += ": ";
-    line += OutcomeWord(verdict.Outcome);
+    Text built;
+    if (!built.Append(product) || !built.Append(' ') || !built.Append(version) || !built.Append(": ") ||
+        !built.Append(exportName) || !built.Append(": ") || !built.Append(OutcomeWord(verdict.Outcome)))
+        return false;
     if (!verdict.Detail.empty()) {
-        line += ": ";
+        if (!built.Reserve(built.size() + 2 + verdict.Detail.size()) || !built.Append(": "))
+            return false;
         for (const char c : verdict.Detail)
-            line += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+            if (!built.Append(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c))
+                return false;
     }
-    return line;
+    line = std::move(built);
+    return true;
 }
 
 }  // namespace AdvancedEntrySilent

@@ -4,8 +4,9 @@
 // C++.
 #pragma once
 
+#include "Text.h"
+
 #include <optional>
-#include <string>
 
 namespace AdvancedEntrySilent {
 
@@ -59,7 +60,7 @@ const char* OutcomeWord(Outcome outcome);
 // An outcome and what it may name (a folder, a rule), on one line.
 struct Verdict {
     AdvancedEntrySilent::Outcome Outcome = AdvancedEntrySilent::Outcome::OutOfMemory;
-    std::string Detail;
+    Text Detail;
 };
 
 // What a step below a call gives back: nullopt when it is done, else the
@@ -69,25 +70,20 @@ using StepFailure = std::optional<Outcome>;
 // The same for a step whose failure also names something (a Verdict).
 using StepStop = std::optional<Verdict>;
 
-// The verdict `outcome`, with `detail` where there is something to name.
-Verdict VerdictOf(Outcome outcome, std::string detail = std::string());
+// The verdict `outcome`, with `detail` where there is something to name;
+// out-of-memory (no detail) when there is no memory for the detail.
+Verdict VerdictOf(Outcome outcome, TextView detail = TextView());
 
-// `work()`'s verdict, or out-of-memory when it throws (std::bad_alloc is all
-// the core throws): what an export runs its work in.
-template <class Work>
-Verdict GuardedVerdict(Work work) noexcept
-{
-    try {
-        return work();
-    } catch (...) {
-        return Verdict();
-    }
-}
+// The verdict `outcome` naming a Windows error: "error <code>", after
+// "<what>: " when `what` is given; out-of-memory when there is no memory for
+// the detail.
+Verdict VerdictOfError(Outcome outcome, const char* what, long code);
 
 // "<product> <version>: <export>: <word>[: <detail>]", the one line a call
 // reports. Control characters in the detail become '?', so that the line
 // stays one line.
-std::string OutcomeLine(const char* product, const char* version, const char* exportName,
-                        const Verdict& verdict);
+// False, with `line` as it was, when there is no memory for it.
+[[nodiscard]] bool OutcomeLine(const char* product, const char* version, const char* exportName,
+                               const Verdict& verdict, Text& line);
 
 }  // namespace AdvancedEntrySilent

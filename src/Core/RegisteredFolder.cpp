@@ -4,7 +4,6 @@
 
 #include "ScopedKey.h"
 
-#include <vector>
 
 namespace AdvancedEntrySilent {
 
@@ -14,7 +13,9 @@ LONG ReadRegisteredFolder(WideText& folder)
     LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKeyPathWide, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY, key.Receive());
     if (result != ERROR_SUCCESS)
         return result;
-    std::vector<BYTE> data(MAX_PATH * sizeof(wchar_t));
+    Block<BYTE> data;
+    if (!data.Allocate(MAX_PATH * sizeof(wchar_t)))
+        return ERROR_NOT_ENOUGH_MEMORY;
     DWORD type = REG_NONE;
     DWORD bytes = 0;
     // The value may grow between the two calls: ask again with its new size.
@@ -23,7 +24,8 @@ LONG ReadRegisteredFolder(WideText& folder)
         result = RegQueryValueExW(key.Get(), kValueNameWide, nullptr, &type, data.data(), &bytes);
         if (result != ERROR_MORE_DATA)
             break;
-        data.resize(static_cast<std::size_t>(bytes) + sizeof(wchar_t));
+        if (!data.Allocate(static_cast<std::size_t>(bytes) + sizeof(wchar_t)))
+            return ERROR_NOT_ENOUGH_MEMORY;
     }
     if (result != ERROR_SUCCESS)
         return result;
@@ -34,8 +36,7 @@ LONG ReadRegisteredFolder(WideText& folder)
     std::size_t length = 0;
     while (length < bytes / sizeof(wchar_t) && text[length] != L'\0')
         ++length;
-    folder.assign(text, length);
-    return ERROR_SUCCESS;
+    return folder.Assign(WideView(text, length)) ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
 }
 
 }  // namespace AdvancedEntrySilent

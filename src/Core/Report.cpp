@@ -2,17 +2,13 @@
 
 #include <windows.h>
 
-#include <string>
-
 namespace AdvancedEntrySilent {
 
 void Report(const char* product, const char* function, const Verdict& verdict) noexcept
 {
-    try {
-        const std::string line = OutcomeLine(product, ProductVersion(), function, verdict);
+    Text line;
+    if (OutcomeLine(product, ProductVersion(), function, verdict, line))
         OutputDebugStringA(line.c_str());
-    } catch (...) {
-    }
 }
 
 const char* ProductVersion()

@@ -5,7 +5,6 @@
 #include "WideText.h"
 
 #include <optional>
-#include <string>
 
 namespace AdvancedEntrySilent {
 
@@ -14,7 +13,20 @@ namespace AdvancedEntrySilent {
 // same text.
 struct TwoSpellings {
     WideText Wide;
-    std::optional<std::string> Ansi;
+    std::optional<Text> Ansi;
 };
+
+// `from` copied into `to`; false, with `to` as it was, when there is no
+// memory for the copy.
+[[nodiscard]] inline bool CopySpellings(const TwoSpellings& from, TwoSpellings& to)
+{
+    TwoSpellings copy;
+    if (!copy.Wide.Assign(from.Wide))
+        return false;
+    if (from.Ansi && !copy.Ansi.emplace().Assign(*from.Ansi))
+        return false;
+    to = std::move(copy);
+    return true;
+}
 
 }  // namespace AdvancedEntrySilent
