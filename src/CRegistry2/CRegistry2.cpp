@@ -2,12 +2,6 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr DWORD kNameRoom = 260;
-
-}  // namespace
-
 bool CRegistry2::OpenPathRead(HKEY root, const char* path)
 {
     return RegOpenKeyExA(root, path, 0, KEY_READ, &KeyHandle) == ERROR_SUCCESS;
@@ -94,50 +88,4 @@ void CRegistry2::SetKeyValueDword(HKEY root, const char* path, const char* name,
         return;
     LastResult = RegSetValueExA(KeyHandle, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
     ClosePath();
-}
-
-namespace {
-
-// Closes the key of an enumeration also when an append throws.
-class CloseOnExit {
-public:
-    explicit CloseOnExit(CRegistry2& registry) : registry_(registry) {}
-    ~CloseOnExit() { registry_.ClosePath(); }
-    CloseOnExit(const CloseOnExit&) = delete;
-    CloseOnExit& operator=(const CloseOnExit&) = delete;
-
-private:
-    CRegistry2& registry_;
-};
-
-}  // namespace
-
-bool CRegistry2::GetSubKeys(HKEY root, const char* path, std::vector<std::string>& list)
-{
-    if (!OpenPathRead(root, path))
-        return false;
-    CloseOnExit closer(*this);
-    char name[kNameRoom];
-    for (DWORD index = 0;; ++index) {
-        ZeroMemory(name, sizeof name);
-        if (RegEnumKeyA(KeyHandle, index, name, kNameRoom) != ERROR_SUCCESS)
-            return true;
-        list.emplace_back(name);
-    }
-}
-
-bool CRegistry2::GetValueNames(HKEY root, const char* path, std::vector<std::string>& list)
-{
-    if (!OpenPathRead(root, path))
-        return false;
-    CloseOnExit closer(*this);
-    char name[kNameRoom];
-    for (DWORD index = 0;; ++index) {
-        ZeroMemory(name, sizeof name);
-        DWORD nameLength = kNameRoom;
-        DWORD type = 0;
-        if (RegEnumValueA(KeyHandle, index, name, &nameLength, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
-            return true;
-        list.emplace_back(name);
-    }
 }

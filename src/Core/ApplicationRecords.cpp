@@ -5,7 +5,7 @@
 #include "DataFolderRegistration.h"
 #include "ScopedKey.h"
 
-#include <string>
+#include <utility>
 
 namespace AdvancedEntrySilent {
 namespace {
@@ -14,15 +14,16 @@ constexpr REGSAM kView = KEY_WOW64_32KEY;
 
 Verdict NotWritable(const char* step, LONG code)
 {
-    return VerdictOf(Outcome::KeyNotWritable, std::string(step) + ": error " + std::to_string(code));
+    return VerdictOfError(Outcome::KeyNotWritable, step, code);
 }
 
-WideText Widened(const char* ascii)
+// `ascii` widened into `wide`; false when there is no memory for it.
+bool Widened(const char* ascii, WideText& wide)
 {
-    WideText wide;
     for (const char* c = ascii ? ascii : ""; *c; ++c)
-        wide += static_cast<wchar_t>(static_cast<unsigned char>(*c));
-    return wide;
+        if (!wide.Append(static_cast<wchar_t>(static_cast<unsigned char>(*c))))
+            return false;
+    return true;
 }
 
 // Whether `key` holds the value `name` (of any type and size); nullopt with
@@ -43,16 +44,22 @@ Verdict PruneEmptyKeys(Verdict done)
 {
     for (const KeyLevel& level : kKeyLevels) {
         if (DeleteKeyIfEmpty(level.Parent, level.Name) == EmptyKey::Failed) {
-            done.Detail = "an empty key could not be deleted";
+            if (!done.Detail.Assign("an empty key could not be deleted"))
+                return VerdictOf(Outcome::OutOfMemory);
             break;
         }
     }
     return done;
 }
 
-std::string OthersRecorded(DWORD count)
+// The verdict `outcome` naming how many other applications are recorded.
+Verdict OthersRecorded(Outcome outcome, DWORD count)
 {
-    return std::to_string(count) + (count == 1 ? " other application recorded" : " other applications recorded");
+    Text detail;
+    if (!AppendDecimal(detail, count) ||
+        !detail.Append(count == 1 ? " other application recorded" : " other applications recorded"))
+        return VerdictOf(Outcome::OutOfMemory);
+    return VerdictOf(outcome, detail);
 }
 
 // Deletes the value `name`; none there is fine.
@@ -112,7 +119,9 @@ StepStop RecordApplication(const AppNameText& appName, const char* recorder)
             return NotWritable("the earlier applications' marker could not be stored", code);
         }
     }
-    const WideText data = Widened(recorder);
+    WideText data;
+    if (!Widened(recorder, data))
+        return VerdictOf(Outcome::OutOfMemory);
     code = RegSetValueExW(records.Get(), appName.Wide.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                           static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
     if (code != ERROR_SUCCESS)
@@ -137,7 +146,7 @@ Verdict RegisterApplication(HWND owner, const AppNameText& appName, const char* 
                           static_cast<DWORD>(folder.Ansi->size() + 1));
     if (code != ERROR_SUCCESS)
         return NotWritable("DataFolder could not be stored", code);
-    return VerdictOf(Outcome::Stored, std::move(*folder.Ansi));
+    return VerdictOf(Outcome::Stored, *folder.Ansi);
 }
 
 Verdict UnregisterApplication(const AppNameText& appName)
@@ -171,7 +180,7 @@ Verdict UnregisterApplication(const AppNameText& appName)
             const std::optional<bool> marker = HoldsValue(records.Get(), kEarlierApplications, code);
             if (marker && *marker)
                 return VerdictOf(Outcome::RegistrationKept, "an application installed before the records may use it");
-            return VerdictOf(Outcome::RegistrationKept, OthersRecorded(*remaining));
+            return OthersRecorded(Outcome::RegistrationKept, *remaining);
         }
         code = DeleteValue(quenby.Get(), kValueNameWide);
         if (code != ERROR_SUCCESS)
@@ -179,14 +188,14 @@ Verdict UnregisterApplication(const AppNameText& appName)
         records.Close();
         code = RegDeleteKeyW(quenby.Get(), kRecordsKeyName);
         if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND)
-            return VerdictOf(Outcome::Unregistered, "the empty records key could not be deleted: error " + std::to_string(code));
+            return VerdictOfError(Outcome::Unregistered, "the empty records key could not be deleted", code);
     }
     return PruneEmptyKeys(VerdictOf(Outcome::Unregistered));
 }
 
 Verdict UnregisterLastApplication(const AppNameText& appName)
 {
-    std::string detail;
+    LONG recordsKeyKept = ERROR_SUCCESS;
     {
         ScopedKey quenby;
         ScopedKey records;
@@ -209,15 +218,15 @@ Verdict UnregisterLastApplication(const AppNameText& appName)
             if (!remaining)
                 return NotWritable("the records could not be counted", code);
             if (*remaining != 0)
-                return VerdictOf(Outcome::Unregistered, OthersRecorded(*remaining));
+                return OthersRecorded(Outcome::Unregistered, *remaining);
             records.Close();
             code = RegDeleteKeyW(quenby.Get(), kRecordsKeyName);
             if (code != ERROR_SUCCESS && code != ERROR_FILE_NOT_FOUND)
-                detail = "the empty records key could not be deleted: error " + std::to_string(code);
+                recordsKeyKept = code;
         }
     }
-    if (!detail.empty())
-        return VerdictOf(Outcome::Unregistered, std::move(detail));
+    if (recordsKeyKept != ERROR_SUCCESS)
+        return VerdictOfError(Outcome::Unregistered, "the empty records key could not be deleted", recordsKeyKept);
     return PruneEmptyKeys(VerdictOf(Outcome::Unregistered));
 }
 

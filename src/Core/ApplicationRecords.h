@@ -11,8 +11,8 @@
 // read the value for as long as it is installed, and nothing can tell when
 // it goes. All keys are opened in the 32-bit registry view
 // (KEY_WOW64_32KEY), where RegisterDataFolder stores the value, and every
-// key opened is closed again on every path. All calls may throw
-// std::bad_alloc.
+// key opened is closed again on every path. When there is no memory, a call
+// ends with Outcome::OutOfMemory.
 #pragma once
 
 #include "Configuration.h"

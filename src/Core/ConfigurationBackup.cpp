@@ -11,7 +11,7 @@
 #include <windows.h>
 
 #include <optional>
-#include <string>
+#include <utility>
 
 namespace AdvancedEntrySilent {
 namespace {
@@ -30,14 +30,16 @@ enum class Earlier : DWORD {
     Untouched = 2,  // Configure writes nothing: a rollback leaves the file alone
 };
 
-std::string Shown(const DataFolderPlan& plan)
+TextView Shown(const DataFolderPlan& plan)
 {
-    return plan.Folder.Ansi ? *plan.Folder.Ansi : std::string();
+    return plan.Folder.Ansi ? plan.Folder.Ansi->view() : TextView();
 }
 
-std::string KeepFailed(LONG status)
+Verdict KeepFailed(LONG status)
 {
-    return "the rollback state could not be kept: error " + std::to_string(status);
+    if (status == ERROR_NOT_ENOUGH_MEMORY)
+        return VerdictOf(Outcome::OutOfMemory);
+    return VerdictOfError(Outcome::KeyNotWritable, "the rollback state could not be kept", status);
 }
 
 // Keeps the state before each of Configure's changes, written ahead of it.
@@ -55,25 +57,28 @@ public:
     {
         // Below a level that is made now there is no index.dat yet.
         levels_ = levels;
-        return Store(writes_ ? Earlier::None : Earlier::Untouched, std::string());
+        return Store(writes_ ? Earlier::None : Earlier::Untouched, TextView());
     }
 
     StepFailure BeforeReplacing(void* folder) override
     {
         if (created_ && levels_ > 0)
-            return Store(Earlier::None, std::string());
-        const std::optional<WideText> folderPath = FinalPath(folder);
-        if (!folderPath)
-            return Outcome::DataFolderDenied;
-        std::string bytes;
+            return Store(Earlier::None, TextView());
+        WideText folderPath;
+        switch (FinalPath(folder, folderPath)) {
+        case Found::Yes: break;
+        case Found::No: return Outcome::DataFolderDenied;
+        case Found::NoMemory: return Outcome::OutOfMemory;
+        }
+        Text bytes;
         // Of what is no file of the plug-in's, nothing is kept: the rollback
         // removes the new file.
         DWORD error = ERROR_SUCCESS;
-        switch (ReadIndexFileIn(folder, *folderPath, kIndexFileName, bytes, error)) {
+        switch (ReadIndexFileIn(folder, folderPath, kIndexFileName, bytes, error)) {
         case IndexRead::Whole: return Store(Earlier::Kept, bytes);
         case IndexRead::Missing:
         case IndexRead::NotPlain:
-        case IndexRead::TooLarge: return Store(Earlier::None, std::string());
+        case IndexRead::TooLarge: return Store(Earlier::None, TextView());
         case IndexRead::Failed: break;
         }
         // What cannot be read could not be put back: it is not replaced.
@@ -84,7 +89,7 @@ public:
 
 private:
     // Stores the state (its first store creates it) and flushes it.
-    StepFailure Store(Earlier earlier, const std::string& bytes)
+    StepFailure Store(Earlier earlier, TextView bytes)
     {
         LONG status = ERROR_SUCCESS;
         if (!created_) {
@@ -109,8 +114,8 @@ private:
             status = state_.Finish();
         if (status == ERROR_SUCCESS)
             return std::nullopt;
-        failure_ = VerdictOf(Outcome::KeyNotWritable, KeepFailed(status));
-        return Outcome::KeyNotWritable;
+        failure_ = KeepFailed(status);
+        return failure_->Outcome;
     }
 
     const DataFolderPlan& plan_;
@@ -126,24 +131,30 @@ private:
 struct Kept {
     DWORD LevelsMade = 0;
     Earlier Index = Earlier::Untouched;
-    std::string Bytes;
+    Text Bytes;
 };
 
-bool ReadKept(const KeptState& state, const DataFolderPlan& plan, Kept& kept)
+// Found::No for a state of another name's, or one that cannot be read.
+Found ReadKept(const KeptState& state, const DataFolderPlan& plan, Kept& kept)
 {
     WideText appName;
     DWORD index = 0;
-    if (!state.Text(kAppNameValue, appName) || appName != plan.AppName || !state.Number(kLevelsValue, kept.LevelsMade) ||
-        kept.LevelsMade > kLevelsMost || !state.Number(kIndexValue, index) || index > 2 ||
-        !state.Bytes(kBytesValue, kMaxIndexFileBytes, kept.Bytes))
-        return false;
+    const Found name = state.Text(kAppNameValue, appName);
+    if (name != Found::Yes)
+        return name;
+    if (appName != plan.AppName || !state.Number(kLevelsValue, kept.LevelsMade) || kept.LevelsMade > kLevelsMost ||
+        !state.Number(kIndexValue, index) || index > 2)
+        return Found::No;
+    const Found bytes = state.Bytes(kBytesValue, kMaxIndexFileBytes, kept.Bytes);
+    if (bytes != Found::Yes)
+        return bytes;
     kept.Index = static_cast<Earlier>(index);
-    return true;
+    return Found::Yes;
 }
 
 // Puts the earlier index.dat back into the held data folder (at
 // `folderPath`), or deletes the one written. A verdict when that fails.
-StepStop PutBack(HANDLE folder, const WideText& folderPath, const Kept& kept, const std::string& shown)
+StepStop PutBack(HANDLE folder, WideView folderPath, const Kept& kept, TextView shown)
 {
     if (kept.Index == Earlier::Untouched)
         return std::nullopt;
@@ -153,7 +164,7 @@ StepStop PutBack(HANDLE folder, const WideText& folderPath, const Kept& kept, co
             return VerdictOf(FileFailure(error), shown);
         return std::nullopt;
     }
-    std::string current;
+    Text current;
     DWORD error = ERROR_SUCCESS;
     if (ReadIndexFileIn(folder, folderPath, kIndexFileName, current, error) == IndexRead::Whole && current == kept.Bytes)
         return std::nullopt;
@@ -163,23 +174,28 @@ StepStop PutBack(HANDLE folder, const WideText& folderPath, const Kept& kept, co
 }
 
 // Removes the last `count` levels of the data folder while empty; when
-// Configure stopped before it made them all, those it made.
-void RemoveMadeLevels(const DataFolderPlan& plan, std::size_t count)
+// Configure stopped before it made them all, those it made. False when
+// there was no memory for it.
+bool RemoveMadeLevels(const DataFolderPlan& plan, std::size_t count)
 {
-    DataFolderPlan made = plan;
+    DataFolderPlan made;
+    if (!made.Documents.Assign(plan.Documents) || !made.AppName.Assign(plan.AppName))
+        return false;
     for (; count > 0; --count) {
         ScopedHandle held;
-        const StepFailure failure =
-            OpenPlainDataFolder(made.Documents, made.AppName, FolderUse::Write, held);
+        const StepFailure failure = OpenPlainDataFolder(made.Documents, made.AppName, FolderUse::Write, held);
         if (!failure)
             break;
-        const std::size_t cut = made.AppName.rfind(L'\\');
-        if (*failure != Outcome::DataFolderMissing || cut == WideText::npos)
-            return;
-        made.AppName.resize(cut);
+        if (*failure == Outcome::OutOfMemory)
+            return false;
+        const std::size_t cut = made.AppName.FindLast(L'\\');
+        if (*failure != Outcome::DataFolderMissing || cut == WideText::kNone)
+            return true;
+        made.AppName.Cut(cut);
     }
     if (count > 0)
         RemoveEmptyLevels(made, count);
+    return true;
 }
 
 }  // namespace
@@ -198,7 +214,7 @@ Verdict ConfigureWithBackup(const AppNameText& appName, const PathOption& path, 
     Keeper keeper(plan, path, identity);
     Verdict verdict = Configure(appName, path, folder, &keeper);
     if (keeper.Failure())
-        return *keeper.Failure();
+        return VerdictOf(keeper.Failure()->Outcome, keeper.Failure()->Detail);
     return verdict;
 }
 
@@ -207,9 +223,12 @@ Verdict RestoreConfiguration(const AppNameText& appName, const InstallIdentity& 
     DataFolderPlan plan;
     if (StepStop stop = PlanDataFolder(appName, plan))
         return std::move(*stop);
-    const std::string shown = Shown(plan);
+    const TextView shown = Shown(plan);
     KeptState state;
-    if (state.Open(kStep, identity) != ERROR_SUCCESS)
+    const LONG opened = state.Open(kStep, identity);
+    if (opened == ERROR_NOT_ENOUGH_MEMORY)
+        return VerdictOf(Outcome::OutOfMemory);
+    if (opened != ERROR_SUCCESS)
         return VerdictOf(Outcome::NoBackup, shown);
     Kept kept;
     if (!state.Complete()) {
@@ -217,8 +236,11 @@ Verdict RestoreConfiguration(const AppNameText& appName, const InstallIdentity& 
         state.Delete();
         return VerdictOf(Outcome::NoBackup, shown);
     }
-    if (!ReadKept(state, plan, kept))
-        return VerdictOf(Outcome::NoBackup, shown);  // another name's, or unreadable: nothing is done by it
+    switch (ReadKept(state, plan, kept)) {
+    case Found::Yes: break;
+    case Found::No: return VerdictOf(Outcome::NoBackup, shown);  // another name's, or unreadable: nothing is done by it
+    case Found::NoMemory: return VerdictOf(Outcome::OutOfMemory);
+    }
     bool folderThere = false;
     {
         ScopedHandle held;
@@ -228,16 +250,20 @@ Verdict RestoreConfiguration(const AppNameText& appName, const InstallIdentity& 
             return VerdictOf(*failure, shown);
         folderThere = !failure;
         if (folderThere) {
-            const std::optional<WideText> folderPath = FinalPath(held.Get());
-            if (!folderPath)
-                return VerdictOf(Outcome::DataFolderDenied, shown);
-            if (StepStop failed = PutBack(held.Get(), *folderPath, kept, shown))
+            WideText folderPath;
+            switch (FinalPath(held.Get(), folderPath)) {
+            case Found::Yes: break;
+            case Found::No: return VerdictOf(Outcome::DataFolderDenied, shown);
+            case Found::NoMemory: return VerdictOf(Outcome::OutOfMemory);
+            }
+            if (StepStop failed = PutBack(held.Get(), folderPath, kept, shown))
                 return std::move(*failed);
-            if (kept.Index != Earlier::Untouched)
-                DeleteReplaceTemporaries(held.Get(), *folderPath);
+            if (kept.Index != Earlier::Untouched && !DeleteReplaceTemporaries(held.Get(), folderPath))
+                return VerdictOf(Outcome::OutOfMemory);  // the state stays: a later rollback finishes it
         }
     }
-    RemoveMadeLevels(plan, kept.LevelsMade);
+    if (!RemoveMadeLevels(plan, kept.LevelsMade))
+        return VerdictOf(Outcome::OutOfMemory);
     state.Delete();
     return VerdictOf(folderThere && kept.Index == Earlier::Kept ? Outcome::Restored : Outcome::Removed, shown);
 }
@@ -245,13 +271,19 @@ Verdict RestoreConfiguration(const AppNameText& appName, const InstallIdentity& 
 Verdict DiscardConfigurationBackup(const AppNameText& appName, const InstallIdentity& identity)
 {
     DataFolderPlan plan;
-    const std::string shown = PlanDataFolder(appName, plan) ? std::string() : Shown(plan);
+    StepStop unplanned = PlanDataFolder(appName, plan);
+    if (unplanned && unplanned->Outcome == Outcome::OutOfMemory)
+        return std::move(*unplanned);
+    const TextView shown = unplanned ? TextView() : Shown(plan);
     KeptState state;
-    if (state.Open(kStep, identity) != ERROR_SUCCESS)
+    const LONG opened = state.Open(kStep, identity);
+    if (opened == ERROR_NOT_ENOUGH_MEMORY)
+        return VerdictOf(Outcome::OutOfMemory);
+    if (opened != ERROR_SUCCESS)
         return VerdictOf(Outcome::NoBackup, shown);
     const LONG status = state.Delete();
     if (status != ERROR_SUCCESS)
-        return VerdictOf(Outcome::KeyNotWritable, "error " + std::to_string(status));
+        return VerdictOfError(Outcome::KeyNotWritable, nullptr, status);
     return VerdictOf(Outcome::Discarded, shown);
 }
 

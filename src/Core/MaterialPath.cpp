@@ -1,51 +1,123 @@
 #include "MaterialPath.h"
 
-#include "NStringTool.h"
+#include "TextRanges.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace AdvancedEntrySilent {
 namespace {
 
+using NStringTool::Ranges::Range;
+
 // A TAB outside double quotes separates arguments as a blank does; inside
-// quotes it stays, and the value that holds it is refused below.
-std::string TabsOutsideQuotesAsBlanks(std::string commandLine)
+// quotes it stays, and the value that holds it is refused below. `line` has
+// room for the command line.
+void TabsOutsideQuotesAsBlanks(TextView commandLine, Text& line)
 {
+    line.clear();
     bool quoted = false;
-    for (char& c : commandLine) {
+    for (const char c : commandLine) {
         if (c == '"')
             quoted = !quoted;
-        else if (c == '\t' && !quoted)
-            c = ' ';
+        static_cast<void>(line.Append(c == '\t' && !quoted ? ' ' : c));
     }
-    return commandLine;
 }
 
-bool HoldsControlByte(const std::string& value)
+// Calls visit(index, argument) for each argument of `line` in order, the
+// argument written into `scratch` (room for `line`), until visit returns
+// false.
+template <class Visit>
+void ForEachArgument(const Text& line, Text& scratch, Visit visit)
 {
-    return std::any_of(value.begin(), value.end(), [](char c) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        return byte >= 0x01 && byte <= 0x1F;
+    std::size_t index = 0;
+    NStringTool::Ranges::ForEachQuotedPiece(line.data(), line.size(), ' ', '"', [&](Range piece) {
+        scratch.SetSize(NStringTool::Ranges::CopyQuotedPiece(line.data(), piece, ' ', scratch.data()));
+        return visit(index++, scratch.view());
     });
 }
 
-// The value of "path=VALUE" with exactly one '=', or nullopt.
-std::optional<std::string> PathValue(const std::string& text, std::vector<std::string>& pieces)
+// The working texts of a command line's reading, each with room for the
+// whole line, so that nothing after their reservation needs memory.
+struct Reading {
+    Text Line;
+    Text Argument;
+    Text Unquoted;
+
+    bool Reserve(std::size_t size) { return Line.Reserve(size) && Argument.Reserve(size) && Unquoted.Reserve(size); }
+};
+
+bool HoldsControlByte(TextView value)
 {
-    pieces.clear();
-    NStringTool::Split(text, &pieces, '=');
-    if (pieces.size() != 2 || pieces[0] != "path" || HoldsControlByte(pieces[1]))
-        return std::nullopt;
-    return std::move(pieces[1]);
+    for (const char c : value) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x01 && byte <= 0x1F)
+            return true;
+    }
+    return false;
 }
 
-// The argument's text as the path option reads it.
-std::string OptionText(const std::string& argument, LeadByteTest leadByte)
+// The value of "path=VALUE" with exactly one '=', or false.
+bool PathValue(TextView text, TextView& value)
 {
-    return !argument.empty() && argument[0] == '"' ? UnquotedArgument(argument, leadByte) : argument;
+    Range pieces[2] = {};
+    std::size_t count = 0;
+    NStringTool::Ranges::ForEachPiece(text.data(), text.size(), '=', [&](Range piece) {
+        if (count < 2)
+            pieces[count] = piece;
+        return ++count <= 2;
+    });
+    if (count != 2 || text.Part(pieces[0].offset, pieces[0].size) != TextView("path"))
+        return false;
+    value = text.Part(pieces[1].offset, pieces[1].size);
+    return !HoldsControlByte(value);
 }
 
-bool MeantAsPathOption(const std::string& text)
+// Windows' rules for quotes (UnquotedArgument) into `text`, which has room
+// for `argument`: the result is never longer.
+void Unquote(TextView argument, Text& text, LeadByteTest leadByte)
+{
+    text.clear();
+    bool held = true;
+    std::size_t i = 0;
+    while (i < argument.size()) {
+        const bool pair = leadByte && i + 1 < argument.size() && argument[i + 1] != '"' &&
+                          leadByte(static_cast<unsigned char>(argument[i]));
+        if (pair) {
+            held = held && text.Append(argument.Part(i, 2));
+            i += 2;
+        } else if (argument[i] == '\\') {
+            std::size_t count = 0;
+            while (i + count < argument.size() && argument[i + count] == '\\')
+                ++count;
+            i += count;
+            if (i < argument.size() && argument[i] == '"') {
+                held = held && text.Append(count / 2, '\\');
+                if (count % 2 == 1)
+                    held = held && text.Append('"');
+                ++i;
+            } else {
+                held = held && text.Append(count, '\\');
+            }
+        } else if (argument[i] == '"') {
+            ++i;
+        } else {
+            held = held && text.Append(argument[i++]);
+        }
+    }
+    static_cast<void>(held);  // the room is reserved
+}
+
+// The argument's text as the path option reads it: the argument itself, or
+// its unquoted form in `unquoted`.
+TextView OptionText(TextView argument, LeadByteTest leadByte, Text& unquoted)
+{
+    if (argument.empty() || argument[0] != '"')
+        return argument;
+    Unquote(argument, unquoted, leadByte);
+    return unquoted.view();
+}
+
+bool MeantAsPathOption(TextView text)
 {
     if (text.size() < 5 || text[4] != '=')
         return false;
@@ -57,90 +129,99 @@ bool MeantAsPathOption(const std::string& text)
 
 }  // namespace
 
-std::vector<std::string> CommandLineArguments(const std::string& commandLine)
+bool CommandLineArguments(TextView commandLine, List<Text>& arguments)
 {
-    std::vector<std::string> arguments;
-    NStringTool::Split(TabsOutsideQuotesAsBlanks(commandLine), &arguments, ' ', '"');
-    return arguments;
+    Reading reading;
+    List<Text> found;
+    if (!reading.Reserve(commandLine.size()))
+        return false;
+    TabsOutsideQuotesAsBlanks(commandLine, reading.Line);
+    bool held = true;
+    ForEachArgument(reading.Line, reading.Argument, [&](std::size_t, TextView argument) {
+        Text copy;
+        held = copy.Assign(argument) && found.Append(std::move(copy));
+        return held;
+    });
+    if (!held)
+        return false;
+    arguments = std::move(found);
+    return true;
 }
 
-std::string UnquotedArgument(const std::string& argument, LeadByteTest leadByte)
+bool UnquotedArgument(TextView argument, Text& text, LeadByteTest leadByte)
 {
-    std::string text;
-    std::size_t i = 0;
-    while (i < argument.size()) {
-        const bool pair = leadByte && i + 1 < argument.size() && argument[i + 1] != '"' &&
-                          leadByte(static_cast<unsigned char>(argument[i]));
-        if (pair) {
-            text.append(argument, i, 2);
-            i += 2;
-        } else if (argument[i] == '\\') {
-            const std::size_t run = argument.find_first_not_of('\\', i);
-            const std::size_t count = (run == std::string::npos ? argument.size() : run) - i;
-            i += count;
-            if (i < argument.size() && argument[i] == '"') {
-                text.append(count / 2, '\\');
-                if (count % 2 == 1)
-                    text += '"';
-                ++i;
-            } else {
-                text.append(count, '\\');
-            }
-        } else if (argument[i] == '"') {
-            ++i;
-        } else {
-            text += argument[i++];
-        }
-    }
-    return text;
+    Text unquoted;
+    if (!unquoted.Reserve(argument.size()))
+        return false;
+    Unquote(argument, unquoted, leadByte);
+    text = std::move(unquoted);
+    return true;
 }
 
-std::optional<std::string> MaterialPathOption(const std::string& commandLine, LeadByteTest leadByte)
+Found MaterialPathOption(TextView commandLine, Text& value, LeadByteTest leadByte)
 {
-    const std::vector<std::string> arguments = CommandLineArguments(commandLine);
-    std::optional<std::string> materialPath;
-    std::vector<std::string> pieces;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        std::optional<std::string> value = PathValue(OptionText(arguments[i], leadByte), pieces);
-        if (value)
-            materialPath = std::move(value);
-    }
-    return materialPath;
+    Reading reading;
+    Text materialPath;
+    if (!reading.Reserve(commandLine.size()) || !materialPath.Reserve(commandLine.size()))
+        return Found::NoMemory;
+    TabsOutsideQuotesAsBlanks(commandLine, reading.Line);
+    bool set = false;
+    ForEachArgument(reading.Line, reading.Argument, [&](std::size_t index, TextView argument) {
+        TextView path;
+        if (index > 0 && PathValue(OptionText(argument, leadByte, reading.Unquoted), path))
+            set = materialPath.Assign(path);  // within the room reserved
+        return true;
+    });
+    if (!set)
+        return Found::No;
+    value = std::move(materialPath);
+    return Found::Yes;
 }
 
-std::optional<std::string> RefusedPathOption(const std::string& commandLine, LeadByteTest leadByte)
+Found RefusedPathOption(TextView commandLine, const char*& rule, LeadByteTest leadByte)
 {
-    const std::vector<std::string> arguments = CommandLineArguments(commandLine);
-    std::optional<std::string> rule;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string text = OptionText(arguments[i], leadByte);
+    Reading reading;
+    if (!reading.Reserve(commandLine.size()))
+        return Found::NoMemory;
+    TabsOutsideQuotesAsBlanks(commandLine, reading.Line);
+    const char* broken = nullptr;
+    ForEachArgument(reading.Line, reading.Argument, [&](std::size_t index, TextView argument) {
+        const TextView text = OptionText(argument, leadByte, reading.Unquoted);
         if (!MeantAsPathOption(text))
-            continue;
+            return true;
         // PathValue's rules, one by one, so that the first broken is named.
-        if (i == 0)
-            rule = "the first argument (the installer's own path) is never read";
-        else if (text.compare(0, 4, "path") != 0)
-            rule = "the key is not lower case \"path\"";
-        else if (text.find('=', 5) != std::string::npos)
-            rule = "more than one '='";
-        else if (std::optional<std::string> refused = RefusedPathValue(text.substr(5)))
-            rule = std::move(refused);
-        else
-            return std::nullopt;  // taken: MaterialPathOption has a value
-    }
-    return rule;
+        if (index == 0)
+            broken = "the first argument (the installer's own path) is never read";
+        else if (!text.StartsWith("path"))
+            broken = "the key is not lower case \"path\"";
+        else if (text.Find('=', 5) != TextView::kNone)
+            broken = "more than one '='";
+        else if (const char* refused = RefusedPathValue(text.Part(5)))
+            broken = refused;
+        else {
+            broken = nullptr;  // taken: MaterialPathOption has a value
+            return false;
+        }
+        return true;
+    });
+    if (!broken)
+        return Found::No;
+    rule = broken;
+    return Found::Yes;
 }
 
-std::optional<std::string> RefusedPathValue(const std::string& value)
+const char* RefusedPathValue(TextView value)
 {
-    if (HoldsControlByte(value))
-        return std::string("a control byte in the value");
-    return std::nullopt;
+    return HoldsControlByte(value) ? "a control byte in the value" : nullptr;
 }
 
-std::string MaterialPath(const std::string& commandLine, LeadByteTest leadByte)
+bool MaterialPath(TextView commandLine, Text& path, LeadByteTest leadByte)
 {
-    return MaterialPathOption(commandLine, leadByte).value_or(std::string());
+    Text value;
+    if (MaterialPathOption(commandLine, value, leadByte) == Found::NoMemory)
+        return false;
+    path = std::move(value);
+    return true;
 }
 
 }  // namespace AdvancedEntrySilent

@@ -6,7 +6,7 @@
 #include "ScopedKey.h"
 
 #include <optional>
-#include <string>
+#include <utility>
 
 namespace AdvancedEntrySilent {
 namespace {
@@ -28,11 +28,11 @@ constexpr std::size_t kLargestValue = 1u << 16;
 struct Stored {
     bool Present = false;
     DWORD Type = REG_NONE;
-    std::string Data;
+    Text Data;
 };
 
 // ERROR_SUCCESS with `stored` filled (Present false when there is no key or
-// value), or the registry's error.
+// value), ERROR_NOT_ENOUGH_MEMORY, or the registry's error.
 LONG ReadDataFolder(Stored& stored)
 {
     ScopedKey key;
@@ -50,12 +50,14 @@ LONG ReadDataFolder(Stored& stored)
             status = ERROR_MORE_DATA;
             break;
         }
-        stored.Data.assign(size, '\0');
+        stored.Data.clear();
+        if (!stored.Data.Resize(size))
+            return ERROR_NOT_ENOUGH_MEMORY;
         DWORD got = size;
         status = RegQueryValueExA(key.Get(), kValueName, nullptr, &stored.Type,
-                                  reinterpret_cast<BYTE*>(&stored.Data[0]), &got);
+                                  reinterpret_cast<BYTE*>(stored.Data.data()), &got);
         if (status == ERROR_SUCCESS) {
-            stored.Data.resize(got);
+            stored.Data.Cut(got);
             stored.Present = true;
             break;
         }
@@ -92,9 +94,10 @@ struct EarlierRecord {
 EarlierRecord ReadRecord(const WideText& appName)
 {
     EarlierRecord earlier;
+    ScopedKey parent;
     ScopedKey key;
-    const WideText path = WideText(kKeyPathWide) + L'\\' + kRecordsKeyName;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE | kView, key.Receive()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKeyPathWide, 0, KEY_QUERY_VALUE | kView, parent.Receive()) != ERROR_SUCCESS ||
+        RegOpenKeyExW(parent.Get(), kRecordsKeyName, 0, KEY_QUERY_VALUE | kView, key.Receive()) != ERROR_SUCCESS)
         return earlier;
     earlier.KeyThere = true;
     earlier.RecordThere =
@@ -138,8 +141,10 @@ Verdict RegisterWithBackup(HWND owner, const AppNameText& appName, const Install
         return VerdictOf(Outcome::KeyNotWritable, "the rollback state has no install identity");
     Stored earlier;
     const LONG noted = ReadDataFolder(earlier);
+    if (noted == ERROR_NOT_ENOUGH_MEMORY)
+        return VerdictOf(Outcome::OutOfMemory);
     if (noted != ERROR_SUCCESS)
-        return VerdictOf(Outcome::KeyNotWritable, "the earlier DataFolder cannot be read: error " + std::to_string(noted));
+        return VerdictOfError(Outcome::KeyNotWritable, "the earlier DataFolder cannot be read", noted);
     const EarlierRecord record = ReadRecord(appName.Wide);
     KeptState state;
     LONG status = state.Create(kStep, identity);
@@ -164,8 +169,10 @@ Verdict RegisterWithBackup(HWND owner, const AppNameText& appName, const Install
     } else if (status == ERROR_ALREADY_EXISTS) {
         status = ERROR_SUCCESS;  // this install's earlier registration kept what stood before it
     }
+    if (status == ERROR_NOT_ENOUGH_MEMORY)
+        return VerdictOf(Outcome::OutOfMemory);
     if (status != ERROR_SUCCESS)
-        return VerdictOf(Outcome::KeyNotWritable, "the rollback state could not be kept: error " + std::to_string(status));
+        return VerdictOfError(Outcome::KeyNotWritable, "the rollback state could not be kept", status);
     if (StepStop failure = RecordApplication(appName, kRecorder))
         return std::move(*failure);
     return RegisterDataFolder(owner);
@@ -174,7 +181,10 @@ Verdict RegisterWithBackup(HWND owner, const AppNameText& appName, const Install
 Verdict RestoreRegistration(const InstallIdentity& identity)
 {
     KeptState state;
-    if (state.Open(kStep, identity) != ERROR_SUCCESS)
+    const LONG opened = state.Open(kStep, identity);
+    if (opened == ERROR_NOT_ENOUGH_MEMORY)
+        return VerdictOf(Outcome::OutOfMemory);
+    if (opened != ERROR_SUCCESS)
         return VerdictOf(Outcome::NoBackup);
     if (!state.Complete()) {
         state.Delete();  // cut short before DataFolder was changed
@@ -186,16 +196,19 @@ Verdict RestoreRegistration(const InstallIdentity& identity)
     DWORD recordMade = 0;
     DWORD keyMade = 0;
     DWORD markerMade = 0;
-    if (!state.Number(kPresentValue, present) || present > 1 ||
-        (present == 1 && (!state.Number(kTypeValue, earlier.Type) ||
-                          !state.Bytes(kDataValue, kLargestValue, earlier.Data))) ||
-        !state.Text(kAppNameValue, appName) || !state.Number(kRecordMadeValue, recordMade) ||
+    const bool readable = state.Number(kPresentValue, present) && present <= 1 &&
+                          (present == 0 || state.Number(kTypeValue, earlier.Type));
+    const Found data = readable && present == 1 ? state.Bytes(kDataValue, kLargestValue, earlier.Data) : Found::Yes;
+    const Found name = readable ? state.Text(kAppNameValue, appName) : Found::No;
+    if (data == Found::NoMemory || name == Found::NoMemory)
+        return VerdictOf(Outcome::OutOfMemory);
+    if (!readable || data != Found::Yes || name != Found::Yes || !state.Number(kRecordMadeValue, recordMade) ||
         !state.Number(kRecordsKeyMadeValue, keyMade) || !state.Number(kMarkerMadeValue, markerMade))
         return VerdictOf(Outcome::NoBackup, "the kept state cannot be read");
     earlier.Present = present == 1;
     const LONG status = PutBack(earlier);
     if (status != ERROR_SUCCESS)
-        return VerdictOf(Outcome::KeyNotWritable, "error " + std::to_string(status));
+        return VerdictOfError(Outcome::KeyNotWritable, nullptr, status);
     ForgetRecord(appName, recordMade == 1, markerMade == 1, keyMade == 1);
     state.Delete();
     return VerdictOf(earlier.Present ? Outcome::Restored : Outcome::Removed);
@@ -204,11 +217,14 @@ Verdict RestoreRegistration(const InstallIdentity& identity)
 Verdict DiscardRegistrationBackup(const InstallIdentity& identity)
 {
     KeptState state;
-    if (state.Open(kStep, identity) != ERROR_SUCCESS)
+    const LONG opened = state.Open(kStep, identity);
+    if (opened == ERROR_NOT_ENOUGH_MEMORY)
+        return VerdictOf(Outcome::OutOfMemory);
+    if (opened != ERROR_SUCCESS)
         return VerdictOf(Outcome::NoBackup);
     const LONG status = state.Delete();
     if (status != ERROR_SUCCESS)
-        return VerdictOf(Outcome::KeyNotWritable, "error " + std::to_string(status));
+        return VerdictOfError(Outcome::KeyNotWritable, nullptr, status);
     return VerdictOf(Outcome::Discarded);
 }
 
