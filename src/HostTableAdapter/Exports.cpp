@@ -1,6 +1,7 @@
 // The plug-in's exports. Each is thin: it checks what it was handed, calls
 // the plain C++ code behind it, tells the outcome in one line of debug
-// output and lets no exception cross into the installer, which is not C++.
+// output; the code behind it returns every failure, out of memory included,
+// as its verdict.
 // Every path returns 1.
 #include "Exports.h"
 
@@ -12,16 +13,14 @@ using AdvancedEntrySilent::Verdict;
 
 extern "C" int __cdecl AdvancedEntry(HostFunctionTable* table)
 {
-    const Verdict verdict =
-        AdvancedEntrySilent::GuardedVerdict([&] { return AdvancedEntrySilent::RunHostTable(table); });
+    const Verdict verdict = AdvancedEntrySilent::RunHostTable(table);
     AdvancedEntrySilent::Report("AdvancedEntrySilent", "AdvancedEntry", verdict);
     return 1;
 }
 
 extern "C" int __cdecl EntryPoint0(HWND owner)
 {
-    const Verdict verdict =
-        AdvancedEntrySilent::GuardedVerdict([&] { return AdvancedEntrySilent::RegisterDataFolder(owner); });
+    const Verdict verdict = AdvancedEntrySilent::RegisterDataFolder(owner);
     AdvancedEntrySilent::Report("AdvancedEntrySilent", "EntryPoint0", verdict);
     return 1;
 }

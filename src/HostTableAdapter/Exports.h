@@ -1,6 +1,6 @@
 // The plug-in's exports, undecorated through AdvancedEntrySilent.def.
 // Both are __cdecl (the caller removes the argument), return 1 on every path
-// and let no exception escape.
+// and throw nothing.
 #pragma once
 
 #include "HostFunctionTable.h"

@@ -2,13 +2,9 @@
 
 #include "Configuration.h"
 
-#include <optional>
-#include <string>
+#include <utility>
 
 namespace AdvancedEntrySilent {
-namespace {
-
-}  // namespace
 
 Verdict RunHostTable(const HostFunctionTable* table)
 {
@@ -23,14 +19,21 @@ Verdict RunHostTable(const HostFunctionTable* table)
         return VerdictOf(Outcome::CommandLineNull);
     if (!appNameAnswer)
         return VerdictOf(Outcome::AppNameNull);
-    const std::string commandLine = commandLineAnswer;
-    const std::optional<AppNameText> appName = AppNameFromAnsi(appNameAnswer);
-    if (!appName)
-        return VerdictOf(Outcome::AppNameNotText);
+    Text commandLine;
+    if (!commandLine.Assign(commandLineAnswer))
+        return VerdictOf(Outcome::OutOfMemory);
+    AppNameText appName;
+    switch (AppNameFromAnsi(appNameAnswer, appName)) {
+    case Found::Yes: break;
+    case Found::No: return VerdictOf(Outcome::AppNameNotText);
+    case Found::NoMemory: return VerdictOf(Outcome::OutOfMemory);
+    }
 
     const PathOption path = PathOptionFromAnsi(commandLine);
+    if (path.Status == PathOption::State::NoMemory)
+        return VerdictOf(Outcome::OutOfMemory);
     DataFolderPlan plan;
-    if (StepStop stop = PlanDataFolder(*appName, plan))
+    if (StepStop stop = PlanDataFolder(appName, plan))
         return std::move(*stop);
     // The name came in ANSI, so the folder has its ANSI spelling.
     table->PassDataFolder(plan.Folder.Ansi->c_str());

@@ -11,8 +11,8 @@ namespace AdvancedEntrySilent {
 // copies both answers once, and runs the core with the copies, handing the
 // folder through PassDataFolder (in ANSI) between planning and writing. A
 // null table or slot gives Outcome::TableNull, a null answer CommandLineNull
-// or AppNameNull, a name that is no ANSI text AppNameNotText. May throw
-// std::bad_alloc.
+// or AppNameNull, a name that is no ANSI text AppNameNotText. When there is
+// no memory for the copies, OutOfMemory, with nothing handed.
 Verdict RunHostTable(const HostFunctionTable* table);
 
 }  // namespace AdvancedEntrySilent

@@ -2,8 +2,8 @@
 // `external 'Name@files:AdvancedEntrySilentInno.dll stdcall'`. Each takes
 // UTF-16 strings (Inno Setup 6 is Unicode only), runs the core, copies the
 // outcome word (and the data folder) into buffers the script owns, tells
-// the outcome in one line of debug output and lets no exception cross into
-// Setup. Each returns the length of the outcome word it copied, or 0 when
+// the outcome in one line of debug output; a shortage of memory is the
+// outcome out-of-memory, as every other failure is an outcome. Each returns the length of the outcome word it copied, or 0 when
 // the outcome buffer is too small for the word.
 #include "ApplicationRecords.h"
 #include "CallerBuffer.h"
@@ -17,30 +17,35 @@
 
 namespace {
 
-using AdvancedEntrySilent::GuardedVerdict;
 using AdvancedEntrySilent::Outcome;
 using AdvancedEntrySilent::Verdict;
-using AdvancedEntrySilent::WideText;
+using AdvancedEntrySilent::WideView;
 
 constexpr const char* kProduct = "AdvancedEntrySilentInno";
 
-Verdict RunConfigure(const wchar_t* appName, const wchar_t* commandLine, AdvancedEntrySilent::HandedFolder& folder)
-{
-    if (!commandLine)
-        return VerdictOf(Outcome::CommandLineNull);
-    if (!appName)
-        return VerdictOf(Outcome::AppNameNull);
-    return AdvancedEntrySilent::Configure(AdvancedEntrySilent::AppNameFromWide(WideText(appName)),
-                                          AdvancedEntrySilent::PathOptionFromWide(WideText(commandLine)), folder);
-}
-
-// `step(name)` for a name the script passed; app-name-null for nil.
+// `step(name)` for a name the script passed; app-name-null for nil,
+// out-of-memory when there is no memory for the name.
 template <class Step>
 Verdict WithAppName(const wchar_t* appName, Step step)
 {
     if (!appName)
         return VerdictOf(Outcome::AppNameNull);
-    return step(AdvancedEntrySilent::AppNameFromWide(WideText(appName)));
+    AdvancedEntrySilent::AppNameText name;
+    if (!AdvancedEntrySilent::AppNameFromWide(WideView(appName), name))
+        return VerdictOf(Outcome::OutOfMemory);
+    return step(name);
+}
+
+Verdict RunConfigure(const wchar_t* appName, const wchar_t* commandLine, AdvancedEntrySilent::HandedFolder& folder)
+{
+    if (!commandLine)
+        return VerdictOf(Outcome::CommandLineNull);
+    return WithAppName(appName, [&](const AdvancedEntrySilent::AppNameText& name) {
+        const AdvancedEntrySilent::PathOption path = AdvancedEntrySilent::PathOptionFromWide(WideView(commandLine));
+        if (path.Status == AdvancedEntrySilent::PathOption::State::NoMemory)
+            return VerdictOf(Outcome::OutOfMemory);
+        return AdvancedEntrySilent::Configure(name, path, folder);
+    });
 }
 
 // The word into the caller's buffer, then the one line of debug output.
@@ -61,14 +66,10 @@ int Finish(const char* function, const Verdict& verdict, wchar_t* outcome, int o
 extern "C" int __stdcall Configure(const wchar_t* appName, const wchar_t* commandLine, wchar_t* outcome,
                                    int outcomeCapacity, wchar_t* folder, int folderCapacity)
 {
-    Verdict verdict = VerdictOf(Outcome::OutOfMemory);
     AdvancedEntrySilent::HandedFolder handed;
-    try {
-        verdict = RunConfigure(appName, commandLine, handed);
-    } catch (...) {
-        verdict = VerdictOf(Outcome::OutOfMemory);
+    const Verdict verdict = RunConfigure(appName, commandLine, handed);
+    if (verdict.Outcome == Outcome::OutOfMemory)
         handed.Wide.clear();
-    }
     InnoSetup::CopyToCaller(handed.Wide.data(), handed.Wide.size(), folder, folderCapacity);
     return Finish("Configure", verdict, outcome, outcomeCapacity);
 }
@@ -77,26 +78,22 @@ extern "C" int __stdcall Configure(const wchar_t* appName, const wchar_t* comman
 // documents folder as DataFolder under HKLM\SOFTWARE\Varnholt\Quenby.
 extern "C" int __stdcall RegisterDataFolder(HWND owner, wchar_t* outcome, int outcomeCapacity)
 {
-    return Finish("RegisterDataFolder", GuardedVerdict([&] { return AdvancedEntrySilent::RegisterDataFolder(owner); }),
-                  outcome, outcomeCapacity);
+    return Finish("RegisterDataFolder", AdvancedEntrySilent::RegisterDataFolder(owner), outcome, outcomeCapacity);
 }
 
 // UnregisterDataFolder(Outcome, OutcomeCapacity): deletes DataFolder (the
 // 32-bit view), for the uninstaller of the vendor's last application.
 extern "C" int __stdcall UnregisterDataFolder(wchar_t* outcome, int outcomeCapacity)
 {
-    return Finish("UnregisterDataFolder", GuardedVerdict([] { return AdvancedEntrySilent::UnregisterDataFolder(); }), outcome,
-                  outcomeCapacity);
+    return Finish("UnregisterDataFolder", AdvancedEntrySilent::UnregisterDataFolder(), outcome, outcomeCapacity);
 }
 
 // RemoveConfiguration(AppName, Outcome, OutcomeCapacity): the uninstall
 // step; removes what Configure made for AppName.
 extern "C" int __stdcall RemoveConfiguration(const wchar_t* appName, wchar_t* outcome, int outcomeCapacity)
 {
-    const Verdict verdict = GuardedVerdict([&] {
-        return WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
-            return AdvancedEntrySilent::RemoveConfiguration(name);
-        });
+    const Verdict verdict = WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
+        return AdvancedEntrySilent::RemoveConfiguration(name);
     });
     return Finish("RemoveConfiguration", verdict, outcome, outcomeCapacity);
 }
@@ -107,10 +104,8 @@ extern "C" int __stdcall RemoveConfiguration(const wchar_t* appName, wchar_t* ou
 extern "C" int __stdcall RegisterApplication(HWND owner, const wchar_t* appName, wchar_t* outcome,
                                              int outcomeCapacity)
 {
-    const Verdict verdict = GuardedVerdict([&] {
-        return WithAppName(appName, [&](const AdvancedEntrySilent::AppNameText& name) {
-            return AdvancedEntrySilent::RegisterApplication(owner, name, kProduct);
-        });
+    const Verdict verdict = WithAppName(appName, [&](const AdvancedEntrySilent::AppNameText& name) {
+        return AdvancedEntrySilent::RegisterApplication(owner, name, kProduct);
     });
     return Finish("RegisterApplication", verdict, outcome, outcomeCapacity);
 }
@@ -120,10 +115,8 @@ extern "C" int __stdcall RegisterApplication(HWND owner, const wchar_t* appName,
 // when no application of the vendor remains.
 extern "C" int __stdcall UnregisterApplication(const wchar_t* appName, wchar_t* outcome, int outcomeCapacity)
 {
-    const Verdict verdict = GuardedVerdict([&] {
-        return WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
-            return AdvancedEntrySilent::UnregisterApplication(name);
-        });
+    const Verdict verdict = WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
+        return AdvancedEntrySilent::UnregisterApplication(name);
     });
     return Finish("UnregisterApplication", verdict, outcome, outcomeCapacity);
 }
@@ -133,10 +126,8 @@ extern "C" int __stdcall UnregisterApplication(const wchar_t* appName, wchar_t* 
 // earlier applications' marker and DataFolder go, whatever else is recorded.
 extern "C" int __stdcall UnregisterLastApplication(const wchar_t* appName, wchar_t* outcome, int outcomeCapacity)
 {
-    const Verdict verdict = GuardedVerdict([&] {
-        return WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
-            return AdvancedEntrySilent::UnregisterLastApplication(name);
-        });
+    const Verdict verdict = WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
+        return AdvancedEntrySilent::UnregisterLastApplication(name);
     });
     return Finish("UnregisterLastApplication", verdict, outcome, outcomeCapacity);
 }

@@ -2,26 +2,28 @@
 
 namespace NsisPlugin {
 
+using AdvancedEntrySilent::Found;
+
 #ifdef ADVANCEDENTRYSILENT_NSIS_UNICODE
 
-std::optional<AdvancedEntrySilent::AppNameText> AppNameFromNsis(const NsisText& name)
+Found AppNameFromNsis(NsisView name, AdvancedEntrySilent::AppNameText& appName)
 {
-    return AdvancedEntrySilent::AppNameFromWide(name);
+    return AdvancedEntrySilent::AppNameFromWide(name, appName) ? Found::Yes : Found::NoMemory;
 }
 
-AdvancedEntrySilent::PathOption PathFromNsis(const NsisText& commandLine)
+AdvancedEntrySilent::PathOption PathFromNsis(NsisView commandLine)
 {
     return AdvancedEntrySilent::PathOptionFromWide(commandLine);
 }
 
 #else
 
-std::optional<AdvancedEntrySilent::AppNameText> AppNameFromNsis(const NsisText& name)
+Found AppNameFromNsis(NsisView name, AdvancedEntrySilent::AppNameText& appName)
 {
-    return AdvancedEntrySilent::AppNameFromAnsi(name);
+    return AdvancedEntrySilent::AppNameFromAnsi(name, appName);
 }
 
-AdvancedEntrySilent::PathOption PathFromNsis(const NsisText& commandLine)
+AdvancedEntrySilent::PathOption PathFromNsis(NsisView commandLine)
 {
     return AdvancedEntrySilent::PathOptionFromAnsi(commandLine);
 }

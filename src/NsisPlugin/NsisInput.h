@@ -6,19 +6,18 @@
 #include "Configuration.h"
 #include "NsisStack.h"
 
-#include <optional>
-
 namespace NsisPlugin {
 
-// The application name in both spellings (AppNameFromAnsi or
-// AppNameFromWide, as the build's NSIS text is). ANSI: nullopt when the
-// bytes are no text of the ANSI code page. Unicode: never nullopt. May throw
-// std::bad_alloc.
-std::optional<AdvancedEntrySilent::AppNameText> AppNameFromNsis(const NsisText& name);
+// The application name in both spellings, in `appName` (AppNameFromAnsi or
+// AppNameFromWide, as the build's NSIS text is). ANSI: Found::No when the
+// bytes are no text of the ANSI code page. Unicode: never Found::No.
+// Found::NoMemory when there is no memory for it; `appName` changes only
+// with Found::Yes.
+AdvancedEntrySilent::Found AppNameFromNsis(NsisView name, AdvancedEntrySilent::AppNameText& appName);
 
 // The `path` option of `commandLine` (PathOptionFromAnsi or
-// PathOptionFromWide, as the build's NSIS text is). May throw
-// std::bad_alloc.
-AdvancedEntrySilent::PathOption PathFromNsis(const NsisText& commandLine);
+// PathOptionFromWide, as the build's NSIS text is); State::NoMemory when
+// there is no memory to read it.
+AdvancedEntrySilent::PathOption PathFromNsis(NsisView commandLine);
 
 }  // namespace NsisPlugin

@@ -30,16 +30,16 @@ bool PoppedEntry::Take(StackEntry** top) noexcept
     return true;
 }
 
-NsisText PoppedEntry::Text(int stringSize) const
+NsisView PoppedEntry::Text(int stringSize) const
 {
     if (!entry_ || stringSize <= 0)
-        return NsisText();
+        return NsisView();
     const std::size_t limit = static_cast<std::size_t>(stringSize);
     std::size_t length = 0;
     const NsisChar* const text = TextOf(entry_);
     while (length < limit && text[length] != 0)
         ++length;
-    return NsisText(text, length);
+    return NsisView(text, length);
 }
 
 bool PushText(StackEntry** top, int stringSize, const NsisChar* text, std::size_t length) noexcept

@@ -12,17 +12,16 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <string>
 
 namespace NsisPlugin {
 
 #ifdef ADVANCEDENTRYSILENT_NSIS_UNICODE
 using NsisChar = wchar_t;
-using NsisText = AdvancedEntrySilent::WideText;
 #else
 using NsisChar = char;
-using NsisText = std::string;
 #endif
+using NsisText = AdvancedEntrySilent::BasicText<NsisChar>;
+using NsisView = AdvancedEntrySilent::BasicTextView<NsisChar>;
 
 struct StackEntry {
     StackEntry* Next;
@@ -46,9 +45,9 @@ public:
     bool Take(StackEntry** top) noexcept;
     bool Taken() const { return entry_ != nullptr; }
     // The entry's text, read up to its NUL but never past `stringSize`
-    // characters. The empty text when nothing was taken. May throw
-    // std::bad_alloc.
-    NsisText Text(int stringSize) const;
+    // characters, as a view into the entry (valid while this holds it). The
+    // empty text when nothing was taken. Needs no memory.
+    NsisView Text(int stringSize) const;
 
 private:
     StackEntry* entry_ = nullptr;
@@ -59,7 +58,6 @@ private:
 // text of `stringSize` characters or more would overrun the variable NSIS
 // pops it into; the empty text is pushed in its place and false returned.
 // False, and nothing pushed, when `top` is null or the allocation fails.
-// Never throws.
 bool PushText(StackEntry** top, int stringSize, const NsisChar* text, std::size_t length) noexcept;
 // The same for a NUL-terminated ASCII text (an outcome word).
 bool PushAscii(StackEntry** top, int stringSize, const char* text) noexcept;

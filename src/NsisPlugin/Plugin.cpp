@@ -1,7 +1,8 @@
 // The NSIS plug-in's functions. Each takes its arguments off NSIS's stack,
-// runs the same core as the callback-table exports, pushes its results and
-// lets no exception cross into the installer. Each says how it ended in one
-// line of debug output, as the exports do.
+// runs the same core as the callback-table exports and pushes its results;
+// a shortage of memory is the verdict out-of-memory, as every other failure
+// is a verdict. Each says how it ended in one line of debug output, as the
+// exports do.
 #include "ApplicationRecords.h"
 #include "DataFolderRegistration.h"
 #include "NsisInput.h"
@@ -10,11 +11,11 @@
 
 #include <windows.h>
 
-#include <string>
+#include <utility>
 
 namespace {
 
-using AdvancedEntrySilent::GuardedVerdict;
+using AdvancedEntrySilent::Found;
 using AdvancedEntrySilent::Outcome;
 using AdvancedEntrySilent::Verdict;
 using NsisPlugin::ExtraParameters;
@@ -29,44 +30,57 @@ constexpr const char* kProduct = "AdvancedEntrySilentNsis (x86-unicode)";
 constexpr const char* kProduct = "AdvancedEntrySilentNsis (x86-ansi)";
 #endif
 
+// The application name on the stack, in `appName`: nullopt, or why there is
+// none (app-name-null, app-name-not-text, out-of-memory).
+AdvancedEntrySilent::StepFailure TakeAppName(const PoppedEntry& appNameEntry, int stringSize,
+                                   AdvancedEntrySilent::AppNameText& appName)
+{
+    if (!appNameEntry.Taken())
+        return Outcome::AppNameNull;
+    switch (NsisPlugin::AppNameFromNsis(appNameEntry.Text(stringSize), appName)) {
+    case Found::Yes: return std::nullopt;
+    case Found::No: return Outcome::AppNameNotText;
+    case Found::NoMemory: return Outcome::OutOfMemory;
+    }
+    return Outcome::OutOfMemory;
+}
+
 // What AdvancedEntry does, with the installer's part (making the folder it
-// is handed) done by the core. `folder` is the data folder once it is known.
+// is handed) done by the core. `folder` is the data folder once it is known
+// (moved out of the core's answer: nothing is copied after the change).
 Verdict RunConfigure(const PoppedEntry& appNameEntry, const PoppedEntry& commandLineEntry, int stringSize,
                      NsisText& folder)
 {
     if (!commandLineEntry.Taken())
         return Verdict{Outcome::CommandLineNull, {}};
-    if (!appNameEntry.Taken())
-        return Verdict{Outcome::AppNameNull, {}};
-    const std::optional<AdvancedEntrySilent::AppNameText> appName =
-        NsisPlugin::AppNameFromNsis(appNameEntry.Text(stringSize));
-    if (!appName)
-        return Verdict{Outcome::AppNameNotText, {}};
+    AdvancedEntrySilent::AppNameText appName;
+    if (const AdvancedEntrySilent::StepFailure stop = TakeAppName(appNameEntry, stringSize, appName))
+        return Verdict{*stop, {}};
     const AdvancedEntrySilent::PathOption path = NsisPlugin::PathFromNsis(commandLineEntry.Text(stringSize));
+    if (path.Status == AdvancedEntrySilent::PathOption::State::NoMemory)
+        return Verdict{Outcome::OutOfMemory, {}};
     AdvancedEntrySilent::HandedFolder handed;
-    Verdict verdict = AdvancedEntrySilent::Configure(*appName, path, handed);
+    Verdict verdict = AdvancedEntrySilent::Configure(appName, path, handed);
 #ifdef ADVANCEDENTRYSILENT_NSIS_UNICODE
-    folder = handed.Wide;
+    folder = std::move(handed.Wide);
 #else
     // The name came in ANSI, so the folder has its ANSI spelling.
     if (handed.Ansi)
-        folder = *handed.Ansi;
+        folder = std::move(*handed.Ansi);
 #endif
     return verdict;
 }
 
 // `step(name)` for the application name on the stack; app-name-null or
-// app-name-not-text when there is none or it is no text.
+// app-name-not-text when there is none or it is no text, out-of-memory
+// when there is no memory for it.
 template <class Step>
 Verdict WithAppName(const PoppedEntry& appNameEntry, int stringSize, Step step)
 {
-    if (!appNameEntry.Taken())
-        return Verdict{Outcome::AppNameNull, {}};
-    const std::optional<AdvancedEntrySilent::AppNameText> appName =
-        NsisPlugin::AppNameFromNsis(appNameEntry.Text(stringSize));
-    if (!appName)
-        return Verdict{Outcome::AppNameNotText, {}};
-    return step(*appName);
+    AdvancedEntrySilent::AppNameText appName;
+    if (const AdvancedEntrySilent::StepFailure stop = TakeAppName(appNameEntry, stringSize, appName))
+        return Verdict{*stop, {}};
+    return step(appName);
 }
 
 // Pushes the verdict's outcome word and tells the outcome line.
@@ -89,7 +103,7 @@ extern "C" void __cdecl Configure(HWND, int stringSize, NsisChar*, StackEntry** 
     commandLine.Take(stackTop);
 
     NsisText folder;
-    const Verdict verdict = GuardedVerdict([&] { return RunConfigure(appName, commandLine, stringSize, folder); });
+    const Verdict verdict = RunConfigure(appName, commandLine, stringSize, folder);
     if (verdict.Outcome == Outcome::OutOfMemory)
         folder.clear();
     NsisPlugin::PushText(stackTop, stringSize, folder.data(), folder.size());
@@ -100,8 +114,7 @@ extern "C" void __cdecl Configure(HWND, int stringSize, NsisChar*, StackEntry** 
 extern "C" void __cdecl RegisterDataFolder(HWND parent, int stringSize, NsisChar*, StackEntry** stackTop,
                                            ExtraParameters*)
 {
-    Finish("RegisterDataFolder", stringSize, stackTop,
-           GuardedVerdict([&] { return AdvancedEntrySilent::RegisterDataFolder(parent); }));
+    Finish("RegisterDataFolder", stringSize, stackTop, AdvancedEntrySilent::RegisterDataFolder(parent));
 }
 
 // RemoveConfiguration APPNAME: what an uninstaller calls. Removes index.dat,
@@ -113,10 +126,9 @@ extern "C" void __cdecl RemoveConfiguration(HWND, int stringSize, NsisChar*, Sta
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Finish("RemoveConfiguration", stringSize, stackTop, GuardedVerdict([&] {
-               return WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
-                   return AdvancedEntrySilent::RemoveConfiguration(name);
-               });
+    Finish("RemoveConfiguration", stringSize, stackTop,
+           WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
+               return AdvancedEntrySilent::RemoveConfiguration(name);
            }));
 }
 
@@ -126,8 +138,7 @@ extern "C" void __cdecl RemoveConfiguration(HWND, int stringSize, NsisChar*, Sta
 extern "C" void __cdecl UnregisterDataFolder(HWND, int stringSize, NsisChar*, StackEntry** stackTop,
                                              ExtraParameters*)
 {
-    Finish("UnregisterDataFolder", stringSize, stackTop,
-           GuardedVerdict([] { return AdvancedEntrySilent::UnregisterDataFolder(); }));
+    Finish("UnregisterDataFolder", stringSize, stackTop, AdvancedEntrySilent::UnregisterDataFolder());
 }
 
 // RegisterApplication APPNAME: the install's registration. Records APPNAME
@@ -138,10 +149,9 @@ extern "C" void __cdecl RegisterApplication(HWND parent, int stringSize, NsisCha
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Finish("RegisterApplication", stringSize, stackTop, GuardedVerdict([&] {
-               return WithAppName(appName, stringSize, [&](const AdvancedEntrySilent::AppNameText& name) {
-                   return AdvancedEntrySilent::RegisterApplication(parent, name, kProduct);
-               });
+    Finish("RegisterApplication", stringSize, stackTop,
+           WithAppName(appName, stringSize, [&](const AdvancedEntrySilent::AppNameText& name) {
+               return AdvancedEntrySilent::RegisterApplication(parent, name, kProduct);
            }));
 }
 
@@ -153,10 +163,9 @@ extern "C" void __cdecl UnregisterApplication(HWND, int stringSize, NsisChar*, S
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Finish("UnregisterApplication", stringSize, stackTop, GuardedVerdict([&] {
-               return WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
-                   return AdvancedEntrySilent::UnregisterApplication(name);
-               });
+    Finish("UnregisterApplication", stringSize, stackTop,
+           WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
+               return AdvancedEntrySilent::UnregisterApplication(name);
            }));
 }
 
@@ -168,9 +177,8 @@ extern "C" void __cdecl UnregisterLastApplication(HWND, int stringSize, NsisChar
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Finish("UnregisterLastApplication", stringSize, stackTop, GuardedVerdict([&] {
-               return WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
-                   return AdvancedEntrySilent::UnregisterLastApplication(name);
-               });
+    Finish("UnregisterLastApplication", stringSize, stackTop,
+           WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
+               return AdvancedEntrySilent::UnregisterLastApplication(name);
            }));
 }
