@@ -31,7 +31,19 @@ set(ADVANCEDENTRYSILENT_PRODUCT_FLAGS
   -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
   -ffunction-sections -fdata-sections)
 
+# What product code links on Windows, and nothing more: Windows' own DLLs
+# and libgcc's helpers. A dependency of every product library, so that it
+# comes after them all on a link line.
+if(WIN32 AND NOT TARGET AdvancedEntrySilentWindowsLibraries)
+  add_library(AdvancedEntrySilentWindowsLibraries INTERFACE)
+  target_link_libraries(AdvancedEntrySilentWindowsLibraries INTERFACE kernel32 advapi32 shell32 msvcrt gcc)
+endif()
+
 function(advancedentrysilent_product_code target)
+  get_target_property(type ${target} TYPE)
+  if(WIN32 AND type STREQUAL "STATIC_LIBRARY")
+    target_link_libraries(${target} PUBLIC AdvancedEntrySilentWindowsLibraries)
+  endif()
   target_compile_options(${target} PRIVATE
     "$<$<COMPILE_LANGUAGE:CXX>:${ADVANCEDENTRYSILENT_PRODUCT_FLAGS}>"
     "$<$<COMPILE_LANGUAGE:C>:-fno-asynchronous-unwind-tables;-fno-unwind-tables;-ffunction-sections;-fdata-sections>")
@@ -60,10 +72,7 @@ function(advancedentrysilent_shipped_dll target)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_link_options(${target} PRIVATE -Wl,--disable-stdcall-fixup)
   endif()
-  # The libraries named here come after the project's own on the link line.
-  target_link_libraries(${target} PRIVATE kernel32 advapi32 shell32 msvcrt gcc)
-  # No standard libraries of CMake's own (user32, gdi32, ...) beyond these.
-  set_property(TARGET ${target} PROPERTY LINKER_LANGUAGE CXX)
+  target_link_libraries(${target} PRIVATE AdvancedEntrySilentWindowsLibraries)
 
   get_target_property(name ${target} OUTPUT_NAME)
   if(NOT name)

@@ -8,13 +8,14 @@ set(ADVANCEDENTRYSILENT_READER_X64_BIN "${PROJECT_SOURCE_DIR}/build/win64/bin" C
     "Folder of the win64 build's programs: the 64-bit AdvancedEntrySilentReader.dll and reader-probe.exe")
 
 # The fields of a line, in the order of shipped-dlls.txt's columns.
-set(ADVANCEDENTRYSILENT_SHIPPED_COLUMNS arch target file packaged def imports budget sse2 what)
+set(ADVANCEDENTRYSILENT_SHIPPED_COLUMNS arch target file packaged def imports budget lzma sse2 what)
 
 function(advancedentrysilent_ships name arch target built packaged budget what)
-  cmake_parse_arguments(ARG "NO_SSE2" "" "IMPORTS" ${ARGN})
-  if(ARG_UNPARSED_ARGUMENTS OR NOT arch MATCHES "^(x86|x64)$" OR NOT budget MATCHES "^[0-9]+$")
+  cmake_parse_arguments(ARG "NO_SSE2" "LZMA_BUDGET" "IMPORTS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS OR NOT arch MATCHES "^(x86|x64)$" OR NOT budget MATCHES "^[0-9]+$"
+     OR (DEFINED ARG_LZMA_BUDGET AND NOT ARG_LZMA_BUDGET MATCHES "^[0-9]+$"))
     message(FATAL_ERROR "advancedentrysilent_ships(${name}): expected NAME x86|x64 TARGET BUILT PACKAGED BUDGET WHAT"
-                        " [IMPORTS DLL...] [NO_SSE2], got: ${ARGV}")
+                        " [LZMA_BUDGET BYTES] [IMPORTS DLL...] [NO_SSE2], got: ${ARGV}")
   endif()
   if(NOT WIN32)
     return()
@@ -61,6 +62,10 @@ function(advancedentrysilent_ships name arch target built packaged budget what)
   else()
     set(imports -)
   endif()
+  set(lzma -)
+  if(DEFINED ARG_LZMA_BUDGET)
+    set(lzma ${ARG_LZMA_BUDGET})
+  endif()
   if(ARG_NO_SSE2)
     set(sse2 none)
   else()
@@ -68,7 +73,7 @@ function(advancedentrysilent_ships name arch target built packaged budget what)
   endif()
   set_property(GLOBAL APPEND PROPERTY ADVANCEDENTRYSILENT_SHIPPED_DLLS ${name})
   set_property(GLOBAL PROPERTY ADVANCEDENTRYSILENT_SHIPPED_DLL_${name}
-               ${arch} ${target} ${bin}/${built} ${packaged} ${def} ${imports} ${budget} ${sse2} "${arch}, ${what}")
+               ${arch} ${target} ${bin}/${built} ${packaged} ${def} ${imports} ${budget} ${lzma} ${sse2} "${arch}, ${what}")
 endfunction()
 
 # advancedentrysilent_shipped_fields(NAME PREFIX): the line NAME's fields as

@@ -44,7 +44,7 @@ table() {
   echo "| DLL | Build | Bytes | LZMA-compressed bytes |"
   echo "|---|---|---|---|"
   local file what
-  while IFS=$'\t' read -r _ _ _ file _ _ _ _ _ what; do
+  while IFS=$'\t' read -r _ _ _ file _ _ _ _ _ _ what; do
     row "$file" "$what"
   done < <(grep -v '^#' "$list")
 }

@@ -165,11 +165,12 @@ else
 fi
 
 echo "=== checking the DLLs it packs"
-while IFS=$'\t' read -r _ _ _ _ packaged def imports budget sse2 _; do
+while IFS=$'\t' read -r _ _ _ _ packaged def imports budget lzma sse2 _; do
   echo "--- $packaged"
   more_imports=$imports
   [ "$more_imports" != - ] || more_imports=""
-  DLL_DEF=$def DLL_MAX_BYTES=$budget DLL_SSE2=$sse2 DLL_MORE_IMPORTS=$more_imports \
+  [ "$lzma" != - ] || lzma=""
+  DLL_DEF=$def DLL_MAX_BYTES=$budget DLL_MAX_LZMA_BYTES=$lzma DLL_SSE2=$sse2 DLL_MORE_IMPORTS=$more_imports \
     bash scripts/check-dll.sh "$package/$packaged"
 done <<<"$shipped"
 
