@@ -1,65 +1,117 @@
 #include "ActionData.h"
 
+#include <utility>
+
 namespace MsiAction {
 namespace {
 
+using AdvancedEntrySilent::Text;
+using AdvancedEntrySilent::TextView;
 using AdvancedEntrySilent::WideText;
+using AdvancedEntrySilent::WideView;
 
 constexpr std::size_t kMostDigits = 7;
 
-}  // namespace
-
-WideText JoinFields(const std::vector<WideText>& fields)
+std::size_t DigitsOf(std::size_t number)
 {
-    WideText data;
-    for (const WideText& field : fields) {
-        const std::string length = std::to_string(field.size());
-        data.append(length.begin(), length.end());
-        data += L':';
-        data += field;
+    std::size_t digits = 1;
+    while (number >= 10) {
+        number /= 10;
+        ++digits;
     }
-    return data;
+    return digits;
 }
 
-std::optional<std::vector<WideText>> SplitFields(const WideText& data, std::size_t count)
+bool IsBracket(char c)
 {
-    std::vector<WideText> fields;
+    return c == '[' || c == ']' || c == '{' || c == '}';
+}
+
+// SplitFields, leaving the fields it took on failure.
+bool SplitInto(WideView data, WideView* fields, std::size_t count)
+{
     std::size_t at = 0;
-    while (fields.size() < count) {
+    for (std::size_t taken = 0; taken < count; ++taken) {
         std::size_t length = 0;
         std::size_t digits = 0;
         while (at < data.size() && data[at] >= L'0' && data[at] <= L'9' && digits < kMostDigits) {
             if (digits == 1 && length == 0)
-                return std::nullopt;  // "0" stands alone
+                return false;  // "0" stands alone
             length = length * 10 + static_cast<std::size_t>(data[at] - L'0');
             ++at;
             ++digits;
         }
         if (digits == 0 || at >= data.size() || data[at] != L':' || data.size() - at - 1 < length)
-            return std::nullopt;
+            return false;
         ++at;
-        fields.push_back(data.substr(at, length));
+        fields[taken] = data.Part(at, length);
         at += length;
     }
-    if (at != data.size())
-        return std::nullopt;
-    return fields;
+    return at == data.size();
 }
 
-std::string EscapedForFormatting(const std::string& text)
+}  // namespace
+
+bool JoinFields(const WideView* fields, std::size_t count, WideText& data)
 {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        if (c == '[' || c == ']' || c == '{' || c == '}') {
-            escaped += "[\\";
-            escaped += c;
-            escaped += ']';
-        } else {
-            escaped += c;
-        }
+    const std::size_t most = static_cast<std::size_t>(-1) / 4;
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t field = DigitsOf(fields[i].size()) + 1 + fields[i].size();
+        if (field > most - total)
+            return false;
+        total += field;
     }
-    return escaped;
+    WideText joined;
+    if (!joined.Reserve(total))
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        wchar_t digits[24];
+        std::size_t at = sizeof digits / sizeof digits[0];
+        std::size_t length = fields[i].size();
+        do {
+            digits[--at] = static_cast<wchar_t>(L'0' + length % 10);
+            length /= 10;
+        } while (length != 0);
+        // The room is there: none of these appends allocates.
+        if (!joined.Append(WideView(digits + at, sizeof digits / sizeof digits[0] - at)) || !joined.Append(L':') ||
+            !joined.Append(fields[i]))
+            return false;
+    }
+    data = std::move(joined);
+    return true;
+}
+
+bool SplitFields(WideView data, WideView* fields, std::size_t count)
+{
+    if (SplitInto(data, fields, count))
+        return true;
+    for (std::size_t i = 0; i < count; ++i)
+        fields[i] = WideView();
+    return false;
+}
+
+bool EscapedForFormatting(TextView text, Text& escaped)
+{
+    std::size_t brackets = 0;
+    for (const char c : text)
+        if (IsBracket(c))
+            ++brackets;
+    // Each bracket grows from one byte to four.
+    if (brackets > (static_cast<std::size_t>(-1) / 4 - text.size()) / 3)
+        return false;
+    Text built;
+    if (!built.Reserve(text.size() + 3 * brackets))
+        return false;
+    for (const char c : text) {
+        // The room is there: none of these appends allocates.
+        const bool appended = IsBracket(c) ? built.Append("[\\") && built.Append(c) && built.Append(']')
+                                           : built.Append(c);
+        if (!appended)
+            return false;
+    }
+    escaped = std::move(built);
+    return true;
 }
 
 }  // namespace MsiAction

@@ -2,8 +2,9 @@
 // CustomActionData; each of those reads its own, runs one step of the
 // core, writes the step's outcome line into the installation log and into
 // the debug output, and returns ERROR_SUCCESS whatever happened: the outcome
-// is told, never turned into a failed installation. No exception leaves an
-// action.
+// is told, never turned into a failed installation. A shortage of memory is
+// the outcome out-of-memory; what an action needs is taken before its step
+// runs.
 #include "ActionData.h"
 #include "ApplicationRecords.h"
 #include "Configuration.h"
@@ -19,9 +20,7 @@
 #include <ntsecapi.h>
 
 #include <cstddef>
-#include <optional>
-#include <string>
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -29,38 +28,44 @@ using namespace AdvancedEntrySilent;
 
 constexpr const char* kProduct = "AdvancedEntrySilentMsi";
 
-// The property `name` of the session, or false when it cannot be read (an
-// invalid handle).
-bool ReadProperty(MSIHANDLE session, const wchar_t* name, WideText& value)
+// The property `name` of the session in `value` (Found::Yes); Found::No when
+// it cannot be read (an invalid handle), Found::NoMemory when there is no
+// memory for it. `value` changes only with Found::Yes.
+Found ReadProperty(MSIHANDLE session, const wchar_t* name, WideText& value)
 {
-    std::vector<wchar_t> buffer(256);
+    WideText read;
+    std::size_t room = 255;
     for (;;) {
-        DWORD size = static_cast<DWORD>(buffer.size());
-        const UINT status = MsiGetPropertyW(session, name, buffer.data(), &size);
-        if (status == ERROR_SUCCESS) {
-            value.assign(buffer.data(), size);
-            return true;
+        if (!read.Reserve(room))
+            return Found::NoMemory;
+        DWORD size = static_cast<DWORD>(room + 1);
+        const UINT status = MsiGetPropertyW(session, name, read.data(), &size);
+        if (status == ERROR_SUCCESS && size <= room) {
+            read.SetSize(size);
+            value = std::move(read);
+            return Found::Yes;
         }
-        if (status != ERROR_MORE_DATA)
-            return false;
-        buffer.resize(size + 1);
+        if (status != ERROR_MORE_DATA && status != ERROR_SUCCESS)
+            return Found::No;
+        room = size;
     }
 }
 
 // The outcome line into the installation log (an informational message:
 // "/l*v" and "/li" logs show it) and, through Report, the debug output.
+// Without memory for the line, the log gets none.
 void Tell(MSIHANDLE session, const char* function, const Verdict& verdict) noexcept
 {
-    try {
-        const std::string line = MsiAction::EscapedForFormatting(
-            OutcomeLine(kProduct, ProductVersion(), function, verdict));
+    Text line;
+    Text escaped;
+    if (OutcomeLine(kProduct, ProductVersion(), function, verdict, line) &&
+        MsiAction::EscapedForFormatting(line, escaped)) {
         const MSIHANDLE record = MsiCreateRecord(0);
         if (record != 0) {
-            MsiRecordSetStringA(record, 0, line.c_str());
+            MsiRecordSetStringA(record, 0, escaped.c_str());
             MsiProcessMessage(session, INSTALLMESSAGE_INFO, record);
             MsiCloseHandle(record);
         }
-    } catch (...) {
     }
     Report(kProduct, function, verdict);
 }
@@ -71,49 +76,67 @@ constexpr std::size_t kNameFields = 1;
 constexpr std::size_t kRemovalFields = 2;        // name, AdvancedEntrySilentLastApplication
 constexpr std::size_t kIdentityFields = 3;       // name, product code, nonce
 constexpr std::size_t kConfigureFields = 4;      // name, material path, product code, nonce
-using Fields = std::vector<WideText>;
+constexpr std::size_t kMostFields = 4;
 
-InstallIdentity IdentityOf(const Fields& fields)
-{
-    InstallIdentity identity;
-    identity.Product = fields[fields.size() - 2];
-    identity.Nonce = fields.back();
-    return identity;
-}
+// What an action's step is handed: its fields (parts of its
+// CustomActionData), and what RunAction made of them before the step.
+struct ActionInput {
+    WideView Fields[kMostFields];
+    AppNameText Name;           // of Fields[0], when asked for
+    InstallIdentity Identity;   // of the last two fields, when asked for
+};
+
+// What RunAction makes of the fields before it runs the step.
+enum class Needs { Name, Identity, NameAndIdentity };
 
 // 128 bits from the system's generator as 32 hex digits; "-", which names
-// no state, when it gives none (the steps then change nothing).
-WideText DrawNonce()
+// no state, when it gives none (the steps then change nothing). False, with
+// `nonce` as it was, when there is no memory for it.
+bool DrawNonce(WideText& nonce)
 {
     unsigned char bits[16];
-    if (!RtlGenRandom(bits, sizeof bits))
-        return WideText(L"-");
-    WideText nonce;
-    for (const unsigned char byte : bits) {
-        nonce += L"0123456789ABCDEF"[byte >> 4];
-        nonce += L"0123456789ABCDEF"[byte & 0xF];
+    WideText drawn;
+    if (!drawn.Reserve(2 * sizeof bits))
+        return false;
+    // The room is there: none of these allocates.
+    if (!RtlGenRandom(bits, sizeof bits)) {
+        if (!drawn.Assign(L"-"))
+            return false;
+    } else {
+        for (const unsigned char byte : bits)
+            if (!drawn.Append(L"0123456789ABCDEF"[byte >> 4]) || !drawn.Append(L"0123456789ABCDEF"[byte & 0xF]))
+                return false;
     }
-    return nonce;
+    nonce = std::move(drawn);
+    return true;
 }
 
 // Runs `step` on the `count` fields of the action's CustomActionData and
 // tells its outcome. Data that is not those fields (the property unreadable,
-// or not set by Prepare) names no application: Outcome::AppNameNull.
+// or not set by Prepare) names no application: Outcome::AppNameNull. The
+// name and the identity `needs` asks for are made before the step runs; no
+// memory for them, or for the data, is Outcome::OutOfMemory.
 template <typename Step>
-UINT RunAction(MSIHANDLE session, const char* function, std::size_t count, Step step) noexcept
+UINT RunAction(MSIHANDLE session, const char* function, std::size_t count, Needs needs, Step step) noexcept
 {
-    Verdict verdict = VerdictOf(Outcome::OutOfMemory);
-    try {
-        WideText data;
-        std::optional<Fields> fields;
-        if (ReadProperty(session, L"CustomActionData", data))
-            fields = MsiAction::SplitFields(data, count);
-        if (fields)
-            verdict = step(*fields);
-        else
-            verdict = VerdictOf(Outcome::AppNameNull);
-    } catch (...) {
-        verdict = VerdictOf(Outcome::OutOfMemory);
+    static_assert(kConfigureFields <= kMostFields, "ActionInput holds every action's fields");
+    Verdict verdict = VerdictOf(Outcome::AppNameNull);
+    WideText data;
+    ActionInput input;
+    switch (ReadProperty(session, L"CustomActionData", data)) {
+    case Found::NoMemory: verdict = VerdictOf(Outcome::OutOfMemory); break;
+    case Found::No: break;
+    case Found::Yes:
+        if (!MsiAction::SplitFields(data, input.Fields, count))
+            break;
+        if ((needs != Needs::Identity && !AppNameFromWide(input.Fields[0], input.Name)) ||
+            (needs != Needs::Name && (!input.Identity.Product.Assign(input.Fields[count - 2]) ||
+                                      !input.Identity.Nonce.Assign(input.Fields[count - 1])))) {
+            verdict = VerdictOf(Outcome::OutOfMemory);
+            break;
+        }
+        verdict = step(input);
+        break;
     }
     Tell(session, function, verdict);
     return ERROR_SUCCESS;
@@ -125,48 +148,58 @@ UINT RunAction(MSIHANDLE session, const char* function, std::size_t count, Step 
 // from the session's AdvancedEntrySilentAppName, MATERIALPATH and
 // ProductCode and a nonce drawn for this install (none when rollback is
 // switched off), so that the steps, their rollbacks and their commits name
-// one kept state, and any name or path arrives whole. Sets nothing it cannot read; the steps then say
+// one kept state, and any name or path arrives whole. Sets nothing when it
+// cannot read a property or has no memory for the data; the steps then say
 // app-name-null.
 extern "C" UINT __stdcall Prepare(MSIHANDLE session)
 {
-    try {
-        WideText appName;
-        WideText path;
-        WideText product;
-        if (!ReadProperty(session, L"AdvancedEntrySilentAppName", appName) ||
-            !ReadProperty(session, L"MATERIALPATH", path) || !ReadProperty(session, L"ProductCode", product))
-            return ERROR_SUCCESS;
-        // With rollback switched off (DISABLEROLLBACK, or the machine's
-        // policy) neither a rollback nor a commit runs: no nonce, and the
-        // steps keep nothing that would stay behind.
-        WideText rollbackDisabled;
-        ReadProperty(session, L"RollbackDisabled", rollbackDisabled);
-        const WideText nonce = rollbackDisabled.empty() ? DrawNonce() : WideText();
-        const WideText configure = MsiAction::JoinFields({appName, path, product, nonce});
-        const WideText identity = MsiAction::JoinFields({appName, product, nonce});
-        // The uninstall of the vendor's last application removes DataFolder
-        // whatever else is recorded; an empty property is an ordinary one.
-        WideText lastApplication;
-        ReadProperty(session, L"AdvancedEntrySilentLastApplication", lastApplication);
-        const WideText name = MsiAction::JoinFields({appName});
-        const WideText removal = MsiAction::JoinFields({appName, lastApplication});
-        const struct {
-            const wchar_t* action;
-            const WideText* data;
-        } targets[] = {
-            {L"AdvancedEntrySilentConfigure", &configure},
-            {L"AdvancedEntrySilentConfigureRollback", &identity},
-            {L"AdvancedEntrySilentConfigureCommit", &identity},
-            {L"AdvancedEntrySilentRegister", &identity},
-            {L"AdvancedEntrySilentRegisterRollback", &identity},
-            {L"AdvancedEntrySilentRegisterCommit", &identity},
-            {L"AdvancedEntrySilentRemoveConfiguration", &name},
-            {L"AdvancedEntrySilentRemoveRegistration", &removal},
-        };
-        for (const auto& target : targets)
-            MsiSetPropertyW(session, target.action, target.data->c_str());
-    } catch (...) {
-    }
+    WideText appName;
+    WideText path;
+    WideText product;
+    if (ReadProperty(session, L"AdvancedEntrySilentAppName", appName) != Found::Yes ||
+        ReadProperty(session, L"MATERIALPATH", path) != Found::Yes ||
+        ReadProperty(session, L"ProductCode", product) != Found::Yes)
+        return ERROR_SUCCESS;
+    // With rollback switched off (DISABLEROLLBACK, or the machine's
+    // policy) neither a rollback nor a commit runs: no nonce, and the
+    // steps keep nothing that would stay behind. An unreadable property
+    // reads empty.
+    WideText rollbackDisabled;
+    if (ReadProperty(session, L"RollbackDisabled", rollbackDisabled) == Found::NoMemory)
+        return ERROR_SUCCESS;
+    WideText nonce;
+    if (rollbackDisabled.empty() && !DrawNonce(nonce))
+        return ERROR_SUCCESS;
+    // The uninstall of the vendor's last application removes DataFolder
+    // whatever else is recorded; an empty property is an ordinary one.
+    WideText lastApplication;
+    if (ReadProperty(session, L"AdvancedEntrySilentLastApplication", lastApplication) == Found::NoMemory)
+        return ERROR_SUCCESS;
+    // Every field is joined before the first property is set: without
+    // memory for one, none is set.
+    WideText configure;
+    WideText identity;
+    WideText name;
+    WideText removal;
+    if (!MsiAction::JoinFields({appName, path, product, nonce}, configure) ||
+        !MsiAction::JoinFields({appName, product, nonce}, identity) || !MsiAction::JoinFields({appName}, name) ||
+        !MsiAction::JoinFields({appName, lastApplication}, removal))
+        return ERROR_SUCCESS;
+    const struct {
+        const wchar_t* action;
+        const WideText* data;
+    } targets[] = {
+        {L"AdvancedEntrySilentConfigure", &configure},
+        {L"AdvancedEntrySilentConfigureRollback", &identity},
+        {L"AdvancedEntrySilentConfigureCommit", &identity},
+        {L"AdvancedEntrySilentRegister", &identity},
+        {L"AdvancedEntrySilentRegisterRollback", &identity},
+        {L"AdvancedEntrySilentRegisterCommit", &identity},
+        {L"AdvancedEntrySilentRemoveConfiguration", &name},
+        {L"AdvancedEntrySilentRemoveRegistration", &removal},
+    };
+    for (const auto& target : targets)
+        MsiSetPropertyW(session, target.action, target.data->c_str());
     return ERROR_SUCCESS;
 }
 
@@ -174,54 +207,53 @@ extern "C" UINT __stdcall Prepare(MSIHANDLE session)
 // rollback needs for this install.
 extern "C" UINT __stdcall Configure(MSIHANDLE session)
 {
-    return RunAction(session, "Configure", kConfigureFields, [](const Fields& fields) {
+    return RunAction(session, "Configure", kConfigureFields, Needs::NameAndIdentity, [](const ActionInput& input) {
+        const PathOption path = PathOptionFromValue(input.Fields[1]);
+        if (path.Status == PathOption::State::NoMemory)
+            return VerdictOf(Outcome::OutOfMemory);
         HandedFolder folder;
-        return ConfigureWithBackup(AppNameFromWide(fields[0]), PathOptionFromValue(fields[1]), IdentityOf(fields),
-                                   folder);
+        return ConfigureWithBackup(input.Name, path, input.Identity, folder);
     });
 }
 
 // Rollback, scheduled before Configure.
 extern "C" UINT __stdcall ConfigureRollback(MSIHANDLE session)
 {
-    return RunAction(session, "ConfigureRollback", kIdentityFields, [](const Fields& fields) {
-        return RestoreConfiguration(AppNameFromWide(fields[0]), IdentityOf(fields));
-    });
+    return RunAction(session, "ConfigureRollback", kIdentityFields, Needs::NameAndIdentity,
+                     [](const ActionInput& input) { return RestoreConfiguration(input.Name, input.Identity); });
 }
 
 extern "C" UINT __stdcall ConfigureCommit(MSIHANDLE session)
 {
-    return RunAction(session, "ConfigureCommit", kIdentityFields, [](const Fields& fields) {
-        return DiscardConfigurationBackup(AppNameFromWide(fields[0]), IdentityOf(fields));
-    });
+    return RunAction(session, "ConfigureCommit", kIdentityFields, Needs::NameAndIdentity,
+                     [](const ActionInput& input) { return DiscardConfigurationBackup(input.Name, input.Identity); });
 }
 
 // Deferred: records the application and stores DataFolder, keeping what a
 // rollback needs.
 extern "C" UINT __stdcall Register(MSIHANDLE session)
 {
-    return RunAction(session, "Register", kIdentityFields, [](const Fields& fields) {
-        return RegisterWithBackup(nullptr, AppNameFromWide(fields[0]), IdentityOf(fields));
-    });
+    return RunAction(session, "Register", kIdentityFields, Needs::NameAndIdentity,
+                     [](const ActionInput& input) { return RegisterWithBackup(nullptr, input.Name, input.Identity); });
 }
 
 extern "C" UINT __stdcall RegisterRollback(MSIHANDLE session)
 {
-    return RunAction(session, "RegisterRollback", kIdentityFields,
-                     [](const Fields& fields) { return RestoreRegistration(IdentityOf(fields)); });
+    return RunAction(session, "RegisterRollback", kIdentityFields, Needs::Identity,
+                     [](const ActionInput& input) { return RestoreRegistration(input.Identity); });
 }
 
 extern "C" UINT __stdcall RegisterCommit(MSIHANDLE session)
 {
-    return RunAction(session, "RegisterCommit", kIdentityFields,
-                     [](const Fields& fields) { return DiscardRegistrationBackup(IdentityOf(fields)); });
+    return RunAction(session, "RegisterCommit", kIdentityFields, Needs::Identity,
+                     [](const ActionInput& input) { return DiscardRegistrationBackup(input.Identity); });
 }
 
 // Deferred, on uninstall.
 extern "C" UINT __stdcall RemoveConfiguration(MSIHANDLE session)
 {
-    return RunAction(session, "RemoveConfiguration", kNameFields, [](const Fields& fields) {
-        return AdvancedEntrySilent::RemoveConfiguration(AppNameFromWide(fields[0]));
+    return RunAction(session, "RemoveConfiguration", kNameFields, Needs::Name, [](const ActionInput& input) {
+        return AdvancedEntrySilent::RemoveConfiguration(input.Name);
     });
 }
 
@@ -230,8 +262,7 @@ extern "C" UINT __stdcall RemoveConfiguration(MSIHANDLE session)
 // application, whatever else is recorded).
 extern "C" UINT __stdcall RemoveRegistration(MSIHANDLE session)
 {
-    return RunAction(session, "RemoveRegistration", kRemovalFields, [](const Fields& fields) {
-        const AppNameText appName = AppNameFromWide(fields[0]);
-        return fields[1].empty() ? UnregisterApplication(appName) : UnregisterLastApplication(appName);
+    return RunAction(session, "RemoveRegistration", kRemovalFields, Needs::Name, [](const ActionInput& input) {
+        return input.Fields[1].empty() ? UnregisterApplication(input.Name) : UnregisterLastApplication(input.Name);
     });
 }

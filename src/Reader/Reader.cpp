@@ -1,7 +1,8 @@
 // The C interface of AdvancedEntrySilentReader.dll. Each export converts its
 // arguments to the core's, calls the core (the registered folder, the data
 // folder's plan, the safe read of index.dat and its lines), converts the
-// result to a status, and catches everything before it returns.
+// result to a status. Nothing throws: a shortage of memory anywhere is
+// AESR_OUT_OF_MEMORY, from the core's answer or from the reader's own text.
 #include "AdvancedEntrySilentReader.h"
 
 #include "CodePage.h"
@@ -16,31 +17,22 @@
 
 #include <windows.h>
 
-#include <new>
-#include <string>
-#include <string_view>
+#include <cstring>
+#include <utility>
 
 static_assert(AESR_MAX_FILE_BYTES == AdvancedEntrySilent::kMaxIndexFileBytes,
               "the reader's header names the writer's limit");
 
 namespace {
 
+using AdvancedEntrySilent::Found;
+using AdvancedEntrySilent::Text;
+using AdvancedEntrySilent::TextView;
 using AdvancedEntrySilent::WideText;
+using AdvancedEntrySilent::WideView;
 
 constexpr int kOpenTries = 20;   // a sharing violation: tried again ...
 constexpr DWORD kOpenPauseMs = 50;  // ... this far apart, about a second in all
-
-template <class Work>
-int Guarded(Work work) noexcept
-{
-    try {
-        return work();
-    } catch (const std::bad_alloc&) {
-        return AESR_OUT_OF_MEMORY;
-    } catch (...) {
-        return AESR_SYSTEM_ERROR;
-    }
-}
 
 // A caller's buffer: `buffer` of `*size` units, or a null buffer with a
 // size of 0 (a query of the size needed).
@@ -87,9 +79,11 @@ int RegisteredFolder(WideText& folder)
 
 int AppFolder(const wchar_t* appName, WideText& folder)
 {
+    AdvancedEntrySilent::AppNameText name;
+    if (!AdvancedEntrySilent::AppNameFromWide(WideView(appName), name))
+        return AESR_OUT_OF_MEMORY;
     AdvancedEntrySilent::DataFolderPlan plan;
-    const AdvancedEntrySilent::StepStop stop =
-        AdvancedEntrySilent::PlanDataFolder(AdvancedEntrySilent::AppNameFromWide(appName), plan);
+    const AdvancedEntrySilent::StepStop stop = AdvancedEntrySilent::PlanDataFolder(name, plan);
     if (!stop) {
         folder = std::move(plan.Folder.Wide);
         return AESR_OK;
@@ -105,14 +99,14 @@ int AppFolder(const wchar_t* appName, WideText& folder)
 
 // `path` (full, normalised) cut at its last backslash into the folder and
 // the name in it; a drive root keeps its backslash ("C:\\x" -> "C:\\", "x").
-// False when there is no name to cut off.
-bool CutName(const WideText& path, WideText& folder, WideText& name)
+// Both are parts of `path`. False when there is no name to cut off.
+bool CutName(WideView path, WideView& folder, WideView& name)
 {
-    const std::size_t cut = path.rfind(L'\\');
-    if (cut == WideText::npos || cut + 1 == path.size())
+    const std::size_t cut = path.FindLast(L'\\');
+    if (cut == WideView::kNone || cut + 1 == path.size())
         return false;
-    folder = path.substr(0, cut > 0 && path[cut - 1] == L':' ? cut + 1 : cut);
-    name = path.substr(cut + 1);
+    folder = path.Part(0, cut > 0 && path[cut - 1] == L':' ? cut + 1 : cut);
+    name = path.Part(cut + 1);
     return true;
 }
 
@@ -123,6 +117,7 @@ int FromHold(AdvancedEntrySilent::Outcome outcome)
     case AdvancedEntrySilent::Outcome::DataFolderNotFolder: return AESR_NOT_FOUND;
     case AdvancedEntrySilent::Outcome::DataFolderLinked: return AESR_NOT_PLAIN_FILE;
     case AdvancedEntrySilent::Outcome::DataFolderDenied: return AESR_ACCESS_DENIED;
+    case AdvancedEntrySilent::Outcome::OutOfMemory: return AESR_OUT_OF_MEMORY;
     default: return AESR_SYSTEM_ERROR;
     }
 }
@@ -130,12 +125,17 @@ int FromHold(AdvancedEntrySilent::Outcome outcome)
 // Reads the file at `path` as the plug-in reads index.dat: in its folder,
 // held as the writers hold theirs (HoldFolderToRead), with ReadIndexFileIn.
 // A sharing violation is tried again, kOpenPauseMs apart, kOpenTries times.
-int ReadWhole(const wchar_t* path, std::string& bytes)
+int ReadWhole(const wchar_t* path, Text& bytes)
 {
-    const std::optional<WideText> full = AdvancedEntrySilent::NormalisedFolder(path);
-    WideText folderPath;
-    WideText name;
-    if (!full || !CutName(*full, folderPath, name))
+    WideText full;
+    switch (AdvancedEntrySilent::NormalisedFolder(WideView(path), full)) {
+    case Found::Yes: break;
+    case Found::No: return AESR_NOT_FOUND;
+    case Found::NoMemory: return AESR_OUT_OF_MEMORY;
+    }
+    WideView folderPath;
+    WideView name;
+    if (!CutName(full, folderPath, name))
         return AESR_NOT_FOUND;
     AdvancedEntrySilent::ScopedHandle folder;
     WideText folderFinal;
@@ -175,59 +175,53 @@ int __cdecl AesrRegisteredDataFolder(wchar_t* buffer, size_t* size)
 {
     if (!BufferArguments(buffer, size))
         return AESR_INVALID_ARGUMENT;
-    return Guarded([&]() -> int {
-        WideText folder;
-        const int status = RegisteredFolder(folder);
-        return status == AESR_OK ? Give(folder.c_str(), folder.size(), buffer, size) : status;
-    });
+    WideText folder;
+    const int status = RegisteredFolder(folder);
+    return status == AESR_OK ? Give(folder.c_str(), folder.size(), buffer, size) : status;
 }
 
 int __cdecl AesrAppDataFolder(const wchar_t* appName, wchar_t* buffer, size_t* size)
 {
     if (!appName || !BufferArguments(buffer, size))
         return AESR_INVALID_ARGUMENT;
-    return Guarded([&]() -> int {
-        WideText folder;
-        const int status = AppFolder(appName, folder);
-        return status == AESR_OK ? Give(folder.c_str(), folder.size(), buffer, size) : status;
-    });
+    WideText folder;
+    const int status = AppFolder(appName, folder);
+    return status == AESR_OK ? Give(folder.c_str(), folder.size(), buffer, size) : status;
 }
 
 int __cdecl AesrIndexFilePath(const wchar_t* appName, wchar_t* buffer, size_t* size)
 {
     if (!appName || !BufferArguments(buffer, size))
         return AESR_INVALID_ARGUMENT;
-    return Guarded([&]() -> int {
-        WideText folder;
-        const int status = AppFolder(appName, folder);
-        if (status != AESR_OK)
-            return status;
-        const WideText file = AdvancedEntrySilent::JoinPath(folder, AdvancedEntrySilent::kIndexFileName);
-        return Give(file.c_str(), file.size(), buffer, size);
-    });
+    WideText folder;
+    const int status = AppFolder(appName, folder);
+    if (status != AESR_OK)
+        return status;
+    WideText file;
+    if (!AdvancedEntrySilent::JoinPath(folder, AdvancedEntrySilent::kIndexFileName, file))
+        return AESR_OUT_OF_MEMORY;
+    return Give(file.c_str(), file.size(), buffer, size);
 }
 
 int __cdecl AesrReadIndexFile(const wchar_t* path, char* bytes, size_t* size)
 {
     if (!path || !BufferArguments(bytes, size))
         return AESR_INVALID_ARGUMENT;
-    return Guarded([&]() -> int {
-        std::string file;
-        int status = ReadWhole(path, file);
-        if (status != AESR_OK)
-            return status;
-        AdvancedEntrySilent::IndexFileValues values;
-        status = FromParse(AdvancedEntrySilent::ParseIndexFile(file, values));
-        if (status != AESR_OK)
-            return status;
-        if (!bytes || *size < file.size()) {
-            *size = file.size();
-            return AESR_BUFFER_TOO_SMALL;
-        }
-        file.copy(bytes, file.size());
+    Text file;
+    int status = ReadWhole(path, file);
+    if (status != AESR_OK)
+        return status;
+    AdvancedEntrySilent::IndexFileValues values;
+    status = FromParse(AdvancedEntrySilent::ParseIndexFile(file, values));
+    if (status != AESR_OK)
+        return status;
+    if (!bytes || *size < file.size()) {
         *size = file.size();
-        return AESR_OK;
-    });
+        return AESR_BUFFER_TOO_SMALL;
+    }
+    std::memcpy(bytes, file.data(), file.size());
+    *size = file.size();
+    return AESR_OK;
 }
 
 int __cdecl AesrIndexValue(const char* bytes, size_t length, int key, int form, void* buffer, size_t* size)
@@ -236,23 +230,23 @@ int __cdecl AesrIndexValue(const char* bytes, size_t length, int key, int form, 
         return AESR_INVALID_ARGUMENT;
     if ((key != AESR_CLIENTMODE && key != AESR_MATERIALPATH) || (form != AESR_RAW && form != AESR_TEXT && form != AESR_PATH))
         return AESR_INVALID_ARGUMENT;
-    return Guarded([&]() -> int {
-        AdvancedEntrySilent::IndexFileValues values;
-        const int status = FromParse(AdvancedEntrySilent::ParseIndexFile(std::string_view(bytes, length), values));
-        if (status != AESR_OK)
-            return status;
-        const std::optional<std::string>& value = key == AESR_CLIENTMODE ? values.ClientMode : values.MaterialPath;
-        if (!value)
-            return AESR_NOT_FOUND;
-        if (form == AESR_RAW)
-            return Give(value->data(), value->size(), static_cast<char*>(buffer), size);
-        const std::string_view chosen =
-            form == AESR_PATH ? AdvancedEntrySilent::WithoutSurroundingQuotes(*value) : std::string_view(*value);
-        const std::optional<WideText> text = AdvancedEntrySilent::WideFromAnsi(std::string(chosen));
-        if (!text)
-            return AESR_NOT_TEXT;
-        return Give(text->c_str(), text->size(), static_cast<wchar_t*>(buffer), size);
-    });
+    AdvancedEntrySilent::IndexFileValues values;
+    const int status = FromParse(AdvancedEntrySilent::ParseIndexFile(TextView(bytes, length), values));
+    if (status != AESR_OK)
+        return status;
+    const std::optional<TextView>& value = key == AESR_CLIENTMODE ? values.ClientMode : values.MaterialPath;
+    if (!value)
+        return AESR_NOT_FOUND;
+    if (form == AESR_RAW)
+        return Give(value->data(), value->size(), static_cast<char*>(buffer), size);
+    const TextView chosen = form == AESR_PATH ? AdvancedEntrySilent::WithoutSurroundingQuotes(*value) : *value;
+    WideText text;
+    switch (AdvancedEntrySilent::WideFromAnsi(chosen, text)) {
+    case Found::Yes: break;
+    case Found::No: return AESR_NOT_TEXT;
+    case Found::NoMemory: return AESR_OUT_OF_MEMORY;
+    }
+    return Give(text.c_str(), text.size(), static_cast<wchar_t*>(buffer), size);
 }
 
 int __cdecl AesrVersion(unsigned* major, unsigned* minor, unsigned* patch)

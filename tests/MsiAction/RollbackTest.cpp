@@ -35,14 +35,36 @@ constexpr const char* kKeptStates = "SOFTWARE\\Varnholt\\Quenby\\KeptState";
 // What 1.2.0 kept in the data folder, as a local user could write it there.
 constexpr const char* kPlanted = "AdvancedEntrySilent rollback 1\r\nlevels-made\t2\r\nindex\tkept\r\nPLANTED";
 
-AdvancedEntrySilent::WideText Wide(const std::wstring& text)
+// ActionData's functions on standard strings.
+std::wstring Joined(const std::vector<std::wstring>& fields)
 {
-    return AdvancedEntrySilent::WideText(text.data(), text.size());
+    const std::vector<AdvancedEntrySilent::WideView> views(fields.begin(), fields.end());
+    AdvancedEntrySilent::WideText data;
+    EXPECT_TRUE(MsiAction::JoinFields(views.data(), views.size(), data));
+    return std::wstring(data.data(), data.size());
 }
 
-std::wstring Std(const AdvancedEntrySilent::WideText& text)
+std::optional<std::vector<std::wstring>> Split(const std::wstring& data, std::size_t count)
 {
-    return std::wstring(text.data(), text.size());
+    // Sentinels: a failed split must leave every view empty.
+    std::vector<AdvancedEntrySilent::WideView> views(count + 1, AdvancedEntrySilent::WideView(L"sentinel"));
+    if (!MsiAction::SplitFields(data, views.data(), count)) {
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_TRUE(views[i].empty()) << "view " << i << " left set";
+        return std::nullopt;
+    }
+    EXPECT_EQ(views[count], AdvancedEntrySilent::WideView(L"sentinel")) << "a view past `count` written";
+    std::vector<std::wstring> fields;
+    for (std::size_t i = 0; i < count; ++i)
+        fields.emplace_back(views[i].data(), views[i].size());
+    return fields;
+}
+
+std::string Escaped(const std::string& text)
+{
+    AdvancedEntrySilent::Text escaped;
+    EXPECT_TRUE(MsiAction::EscapedForFormatting(text, escaped));
+    return std::string(escaped.data(), escaped.size());
 }
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes)
@@ -261,8 +283,8 @@ TEST_F(MsiRollback, AnotherInstallsStateIsNotTouched)
     EXPECT_EQ(WordOf(session_.Run("ConfigureRollback", L"App\tnot fields")), "app-name-null");
     EXPECT_EQ(TestSupport::ReadFileBytes(Path(L"App\\index.dat")), std::string(kNew));
     // Another application's name with this install's identity: not its state.
-    const std::vector<AdvancedEntrySilent::WideText> fields = *MsiAction::SplitFields(Wide(ours), 3);
-    const std::wstring otherName = Std(MsiAction::JoinFields({Wide(Name(L"Other")), fields[1], fields[2]}));
+    const std::vector<std::wstring> fields = *Split(ours, 3);
+    const std::wstring otherName = Joined({Name(L"Other"), fields[1], fields[2]});
     EXPECT_EQ(WordOf(session_.Run("ConfigureRollback", otherName)), "no-backup");
 
     EXPECT_EQ(WordOf(session_.Run("ConfigureRollback", ours)), "restored");
@@ -582,30 +604,27 @@ TEST(ActionData, FieldsArriveWhole)
         {std::wstring(70000, L'a')},
     };
     for (const std::vector<std::wstring>& fields : cases) {
-        std::vector<AdvancedEntrySilent::WideText> wide;
-        for (const std::wstring& field : fields)
-            wide.push_back(Wide(field));
         SCOPED_TRACE(TestSupport::Utf8(fields[0].substr(0, 20)));
-        const AdvancedEntrySilent::WideText data = MsiAction::JoinFields(wide);
-        EXPECT_EQ(MsiAction::SplitFields(data, wide.size()), wide);
-        EXPECT_FALSE(MsiAction::SplitFields(data, wide.size() + 1)) << "one field too many asked";
-        if (wide.size() > 1) {
-            EXPECT_FALSE(MsiAction::SplitFields(data, wide.size() - 1)) << "something left over";
+        const std::wstring data = Joined(fields);
+        EXPECT_EQ(Split(data, fields.size()), fields);
+        EXPECT_FALSE(Split(data, fields.size() + 1)) << "one field too many asked";
+        if (fields.size() > 1) {
+            EXPECT_FALSE(Split(data, fields.size() - 1)) << "something left over";
         }
     }
-    EXPECT_EQ(MsiAction::JoinFields({L"App", L"D:\\M"}), AdvancedEntrySilent::WideText(L"3:App4:D:\\M"));
+    EXPECT_EQ(Joined({L"App", L"D:\\M"}), L"3:App4:D:\\M");
     for (const wchar_t* broken : {L"", L"App\tD:\\M", L"4:App", L"03:App", L"3App", L"99999999:x", L"-1:x"}) {
         SCOPED_TRACE(TestSupport::Utf8(broken));
-        EXPECT_FALSE(MsiAction::SplitFields(Wide(broken), 1));
+        EXPECT_FALSE(Split(broken, 1));
     }
 }
 
 TEST(ActionData, BracketsAndBracesAreEscapedForTheLog)
 {
-    EXPECT_EQ(MsiAction::EscapedForFormatting("C:\\Docs\\App"), "C:\\Docs\\App");
-    EXPECT_EQ(MsiAction::EscapedForFormatting("a [b] {c}"), "a [\\[]b[\\]] [\\{]c[\\}]");
-    EXPECT_EQ(MsiAction::EscapedForFormatting("[[]]"), "[\\[][\\[][\\]][\\]]");
-    EXPECT_EQ(MsiAction::EscapedForFormatting(""), "");
+    EXPECT_EQ(Escaped("C:\\Docs\\App"), "C:\\Docs\\App");
+    EXPECT_EQ(Escaped("a [b] {c}"), "a [\\[]b[\\]] [\\{]c[\\}]");
+    EXPECT_EQ(Escaped("[[]]"), "[\\[][\\[][\\]][\\]]");
+    EXPECT_EQ(Escaped(""), "");
 }
 
 }  // namespace
