@@ -76,26 +76,29 @@ Outcome FailureOfOpen(DWORD error)
     return Outcome::DataFolderDenied;
 }
 
-Found FinalPath(HANDLE handle, WideText& finalPath)
+Found FinalPath(HANDLE handle, WideText& path)
 {
-    WideText path;
-    std::size_t room = MAX_PATH;
+    std::size_t room = path.Room() > MAX_PATH ? path.Room() : MAX_PATH;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!path.Resize(room))
+        if (!path.Resize(room)) {
+            path.clear();
             return Found::NoMemory;
+        }
         const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
                                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0)
+        if (length == 0) {
+            path.clear();
             return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? Found::NoMemory : Found::No;
+        }
         if (length < path.size()) {
             path.Cut(length);
             if (!path.empty() && path.back() == L'\\')
                 path.PopBack();
-            finalPath = std::move(path);
             return Found::Yes;
         }
         room = length + 1;
     }
+    path.clear();
     return Found::No;
 }
 
@@ -105,7 +108,7 @@ bool SamePath(WideView a, WideView b)
                                 TRUE) == CSTR_EQUAL;
 }
 
-bool IsPlainEntry(HANDLE parent, WideView name, HANDLE child)
+bool IsPlainEntry(HANDLE parent, WideView name, HANDLE child, Block<LONGLONG>& listing)
 {
     BY_HANDLE_FILE_INFORMATION information;
     if (!GetFileInformationByHandle(child, &information))
@@ -116,7 +119,7 @@ bool IsPlainEntry(HANDLE parent, WideView name, HANDLE child)
         return false;
     const ULONGLONG id = (static_cast<ULONGLONG>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
     bool plain = false;
-    ListFolder(parent, [&](const FolderEntry& entry) {
+    ListFolderInto(parent, listing, [&](const FolderEntry& entry) {
         if (!SameName(entry.Name, entry.NameLength, name))
             return true;
         plain = (entry.Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
@@ -130,13 +133,15 @@ StepFailure HoldDataFolder(WideView documents, WideView appName, FolderUse use, 
                            LevelMaking* making)
 {
     chain.clear();
-    // Every level's handle and the expected path are given their room
-    // before the walk changes anything.
+    // All the walk needs is taken before it changes anything: room for every
+    // level's handle, the expected path, any final path and a listing.
     std::size_t left = 1;
     for (const wchar_t c : appName)
         left += c == L'\\' ? 1 : 0;
     FolderChain levels;
-    if (!levels.Reserve(left + 1))
+    WideText actual;
+    Block<LONGLONG> listing;
+    if (!levels.Reserve(left + 1) || !actual.Reserve(kLongestPath) || !listing.Allocate(kListingRoom))
         return Outcome::OutOfMemory;
     const HANDLE root =
         OpenFolder(documents, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll);
@@ -145,14 +150,13 @@ StepFailure HoldDataFolder(WideView documents, WideView appName, FolderUse use, 
     if (!levels.Append(ScopedHandle(root)))
         return Outcome::OutOfMemory;  // not reached: the room is reserved
     WideText expected;
-    switch (FinalPath(levels.back().Get(), expected)) {
+    switch (FinalPath(levels.back().Get(), actual)) {
     case Found::Yes: break;
     case Found::No: return Outcome::DataFolderDenied;
     case Found::NoMemory: return Outcome::OutOfMemory;
     }
-    if (!expected.Reserve(expected.size() + 1 + appName.size()))
+    if (!expected.Reserve(actual.size() + 1 + appName.size()) || !expected.Assign(actual))
         return Outcome::OutOfMemory;
-    WideText actual;
 
     // Each level is opened inside the one before, through its handle, and
     // must be the plain folder that the one before lists under that name,
@@ -165,14 +169,14 @@ StepFailure HoldDataFolder(WideView documents, WideView appName, FolderUse use, 
         ScopedHandle next;
         if (const StepFailure failure = OpenLevel(levels.back().Get(), level, last, use, next, making, left))
             return failure;
-        if (!IsPlainEntry(levels.back().Get(), level, next.Get()))
+        if (!IsPlainEntry(levels.back().Get(), level, next.Get(), listing))
             return Outcome::DataFolderLinked;
         if (!expected.Append(L'\\') || !expected.Append(level))
             return Outcome::OutOfMemory;  // not reached: the room is reserved
         switch (FinalPath(next.Get(), actual)) {
         case Found::Yes: break;
         case Found::No: return Outcome::DataFolderDenied;
-        case Found::NoMemory: return Outcome::OutOfMemory;
+        case Found::NoMemory: return Outcome::OutOfMemory;  // not reached: the room is taken
         }
         if (!SamePath(actual, expected))
             return Outcome::DataFolderLinked;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FolderPath.h"
+#include "FolderRelative.h"
 #include "Outcome.h"
 #include "ScopedHandle.h"
 #include "WideText.h"
@@ -83,17 +84,20 @@ HANDLE OpenFolder(WideView path, DWORD access, DWORD share);
 Outcome FailureOfOpen(DWORD error);
 
 // The path of the open file or folder with every link resolved, in the
-// "\\?\C:\..." form, without a trailing backslash, in `path`; Found::No when
-// Windows gives none. Under Wine: where the file was when it was opened.
+// "\\?\C:\..." form, without a trailing backslash, in `path`: Found::Yes.
+// Found::No when Windows gives none, Found::NoMemory when there is no room
+// for it; `path` is then empty. Needs no memory when `path` has room for the
+// answer (32,767 characters hold every path). Under Wine: where the file was
+// when it was opened.
 Found FinalPath(HANDLE handle, WideText& path);
 
 // Whether two full paths name the same file, letter case aside.
 bool SamePath(WideView a, WideView b);
 
-// Whether `parent`, read through its handle, lists `name` as a folder that
-// is no link or mount point and is the very folder `child` holds (the same
-// file ID; a file system that lists no file IDs, as some network
-// redirectors, is judged by the attributes alone).
-bool IsPlainEntry(HANDLE parent, WideView name, HANDLE child);
+// Whether `parent`, read through its handle into `listing` (kListingRoom
+// items), lists `name` as a folder that is no link or mount point and is the
+// very folder `child` holds (the same file ID; a file system that lists no
+// file IDs, as some network redirectors, is judged by the attributes alone).
+bool IsPlainEntry(HANDLE parent, WideView name, HANDLE child, Block<LONGLONG>& listing);
 
 }  // namespace AdvancedEntrySilent

@@ -4,7 +4,12 @@
 
 #include "WideText.h"
 
+#include <cstddef>
+
 namespace AdvancedEntrySilent {
+
+// The longest path the wide file API takes, in characters.
+constexpr std::size_t kLongestPath = 32767;
 
 // `folder` and `name` joined by one backslash; a folder that already ends in
 // one (a drive root such as "Q:\") gets none added, and an empty folder

@@ -47,21 +47,23 @@ struct FolderEntry {
     ULONGLONG FileId;  // 0 where the file system lists none
 };
 
+// The room ListFolder lists into: 64 KB, aligned for the entries.
+constexpr std::size_t kListingRoom = 8192;
+
 // Lists the folder `folder` holds (opened with FILE_LIST_DIRECTORY) through
 // that handle, from its first entry ("." and ".." included), calling
-// `visit(const FolderEntry&)` for each until it returns false. Returns
-// ERROR_SUCCESS when the listing ended or `visit` stopped it, else the Win32
-// error that broke it off (ERROR_NOT_ENOUGH_MEMORY: no room to list it).
+// `visit(const FolderEntry&)` for each until it returns false, into
+// `listing` (kListingRoom items, zeroed or not). Returns ERROR_SUCCESS when
+// the listing ended or `visit` stopped it, else the Win32 error that broke
+// it off.
 template <typename Visit>
-DWORD ListFolder(HANDLE folder, Visit visit)
+DWORD ListFolderInto(HANDLE folder, Block<LONGLONG>& listing, Visit visit)
 {
-    Block<LONGLONG> buffer;  // 64 KB, aligned for the entries
-    if (!buffer.Allocate(8192))
-        return ERROR_NOT_ENOUGH_MEMORY;
     FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
-    while (GetFileInformationByHandleEx(folder, kind, buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
+    while (GetFileInformationByHandleEx(folder, kind, listing.data(),
+                                        static_cast<DWORD>(listing.size() * sizeof(LONGLONG)))) {
         kind = FileIdBothDirectoryInfo;
-        const unsigned char* entry = reinterpret_cast<const unsigned char*>(buffer.data());
+        const unsigned char* entry = reinterpret_cast<const unsigned char*>(listing.data());
         for (;;) {
             const FILE_ID_BOTH_DIR_INFO* const info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(entry);
             const FolderEntry listed{info->FileName, info->FileNameLength / sizeof(wchar_t), info->FileAttributes,
@@ -75,6 +77,17 @@ DWORD ListFolder(HANDLE folder, Visit visit)
     }
     const DWORD error = GetLastError();
     return error == ERROR_NO_MORE_FILES ? ERROR_SUCCESS : error;
+}
+
+// ListFolderInto with room of its own: ERROR_NOT_ENOUGH_MEMORY when there is
+// none.
+template <typename Visit>
+DWORD ListFolder(HANDLE folder, Visit visit)
+{
+    Block<LONGLONG> listing;
+    if (!listing.Allocate(kListingRoom))
+        return ERROR_NOT_ENOUGH_MEMORY;
+    return ListFolderInto(folder, listing, visit);
 }
 
 }  // namespace AdvancedEntrySilent

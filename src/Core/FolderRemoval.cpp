@@ -25,13 +25,23 @@ bool IsOwnFile(const FolderEntry& entry)
     return name == WideView(kIndexFileName) || IsTemporaryName(name, kIndexFileName);
 }
 
+// What a removal needs once it has begun, taken before it deletes anything:
+// a folder listing, and room for a file's expected and final paths.
+struct RemovalRoom {
+    Block<LONGLONG> Listing;
+    WideText Expected;
+    WideText Final;
+
+    bool Take() { return Listing.Allocate(kListingRoom) && Expected.Reserve(kLongestPath) && Final.Reserve(kLongestPath); }
+};
+
 // The names of the files the write leaves in the folder `folder` holds, read
 // through its handle. A folder or a link to one is never among them. False
 // when there is no memory for them.
-bool OwnFiles(HANDLE folder, List<WideText>& names)
+bool OwnFiles(HANDLE folder, Block<LONGLONG>& listing, List<WideText>& names)
 {
     bool held = true;
-    const DWORD error = ListFolder(folder, [&](const FolderEntry& entry) {
+    const DWORD error = ListFolderInto(folder, listing, [&](const FolderEntry& entry) {
         if ((entry.Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsOwnFile(entry)) {
             WideText name;
             held = name.Assign(WideView(entry.Name, entry.NameLength)) && names.Append(std::move(name));
@@ -42,10 +52,10 @@ bool OwnFiles(HANDLE folder, List<WideText>& names)
 }
 
 // Whether the folder `folder` holds lists anything but "." and "..".
-bool IsEmpty(HANDLE folder)
+bool IsEmpty(HANDLE folder, Block<LONGLONG>& listing)
 {
     bool empty = true;
-    const DWORD error = ListFolder(folder, [&](const FolderEntry& entry) {
+    const DWORD error = ListFolderInto(folder, listing, [&](const FolderEntry& entry) {
         empty = IsDot(entry);
         return empty;
     });
@@ -65,12 +75,12 @@ bool StillThere(HANDLE parent, WideView name)
 
 // Deletes the empty folder `folder` holds, which its parent lists as `name`,
 // through that handle; closes it. Whether the folder is gone.
-bool RemoveHeldFolder(ScopedHandle& folder, HANDLE parent, WideView name)
+bool RemoveHeldFolder(ScopedHandle& folder, HANDLE parent, WideView name, Block<LONGLONG>& listing)
 {
     // Windows refuses to mark a folder that is not empty; Wine marks it and
     // its removal at the close fails, so the folder is looked at first and
     // looked for after.
-    if (!IsEmpty(folder.Get()) || DeleteByHandle(folder.Get()) != ERROR_SUCCESS) {
+    if (!IsEmpty(folder.Get(), listing) || DeleteByHandle(folder.Get()) != ERROR_SUCCESS) {
         folder.Close();
         return false;
     }
@@ -92,13 +102,12 @@ bool LevelsOf(WideView appName, List<WideView>& levels)
     }
 }
 
-}  // namespace
-
-DWORD DeleteFileInFolder(HANDLE folder, WideView folderPath, WideView name)
+// DeleteFileInFolder within `room`.
+DWORD DeleteInFolder(HANDLE folder, WideView folderPath, WideView name, RemovalRoom& room)
 {
-    WideText expected;
-    if (!expected.Reserve(folderPath.size() + 1 + name.size()) || !expected.Append(folderPath) ||
-        !expected.Append(L'\\') || !expected.Append(name))
+    WideText& expected = room.Expected;
+    expected.clear();
+    if (!expected.Append(folderPath) || !expected.Append(L'\\') || !expected.Append(name))
         return ERROR_NOT_ENOUGH_MEMORY;
     HANDLE opened = nullptr;
     const DWORD error = OpenInFolder(folder, name, DELETE | FILE_READ_ATTRIBUTES, 0, kShareAll, FILE_OPEN,
@@ -106,25 +115,35 @@ DWORD DeleteFileInFolder(HANDLE folder, WideView folderPath, WideView name)
     if (error != ERROR_SUCCESS)
         return error == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND : error;
     const ScopedHandle file(opened);
-    WideText found;
-    switch (FinalPath(file.Get(), found)) {
+    switch (FinalPath(file.Get(), room.Final)) {
     case Found::Yes: break;
     case Found::No: return ERROR_CANT_ACCESS_FILE;
     case Found::NoMemory: return ERROR_NOT_ENOUGH_MEMORY;
     }
-    if (!SamePath(found, expected))
+    if (!SamePath(room.Final, expected))
         return ERROR_CANT_ACCESS_FILE;
     return DeleteByHandle(file.Get());
 }
 
+}  // namespace
+
+DWORD DeleteFileInFolder(HANDLE folder, WideView folderPath, WideView name)
+{
+    RemovalRoom room;
+    if (!room.Take())
+        return ERROR_NOT_ENOUGH_MEMORY;
+    return DeleteInFolder(folder, folderPath, name, room);
+}
+
 bool DeleteReplaceTemporaries(HANDLE folder, WideView folderPath)
 {
+    RemovalRoom room;
     List<WideText> names;
-    if (!OwnFiles(folder, names))
+    if (!room.Take() || !OwnFiles(folder, room.Listing, names))
         return false;
     bool held = true;
     for (const WideText& name : names) {
-        if (name != kIndexFileName && DeleteFileInFolder(folder, folderPath, name) == ERROR_NOT_ENOUGH_MEMORY)
+        if (name != kIndexFileName && DeleteInFolder(folder, folderPath, name, room) == ERROR_NOT_ENOUGH_MEMORY)
             held = false;
     }
     return held;
@@ -136,11 +155,12 @@ std::size_t RemoveEmptyLevels(const DataFolderPlan& plan, std::size_t count)
     if (HoldDataFolder(plan.Documents, plan.AppName, FolderUse::Remove, chain))
         return 0;
     List<WideView> levels;
-    if (!LevelsOf(plan.AppName, levels))
+    Block<LONGLONG> listing;
+    if (!LevelsOf(plan.AppName, levels) || !listing.Allocate(kListingRoom))
         return 0;
     std::size_t removed = 0;
     for (std::size_t level = levels.size(); level > 0 && removed < count; --level, ++removed) {
-        if (!RemoveHeldFolder(chain[level], chain[level - 1].Get(), levels[level - 1]))
+        if (!RemoveHeldFolder(chain[level], chain[level - 1].Get(), levels[level - 1], listing))
             break;
     }
     return removed;
@@ -152,22 +172,22 @@ Outcome RemoveDataFolder(const DataFolderPlan& plan)
     if (const StepFailure failure = HoldDataFolder(plan.Documents, plan.AppName, FolderUse::Remove, chain))
         return *failure;
     const HANDLE dataFolder = chain.back().Get();
+    RemovalRoom room;
     List<WideView> levels;
     List<WideText> names;
     WideText folderPath;
-    const Found final = FinalPath(dataFolder, folderPath);
-    if (final == Found::NoMemory || !LevelsOf(plan.AppName, levels) || !OwnFiles(dataFolder, names))
+    if (!room.Take() || !folderPath.Reserve(kLongestPath) || !LevelsOf(plan.AppName, levels) ||
+        !OwnFiles(dataFolder, room.Listing, names))
         return Outcome::OutOfMemory;
-    if (final == Found::Yes) {
+    if (FinalPath(dataFolder, folderPath) == Found::Yes) {
         for (const WideText& name : names)
-            if (DeleteFileInFolder(dataFolder, folderPath, name) == ERROR_NOT_ENOUGH_MEMORY)
-                return Outcome::OutOfMemory;
+            DeleteInFolder(dataFolder, folderPath, name, room);  // within the room taken
     }
 
     // The folder, then "Vendor" of "Vendor\App", each only while empty; the
     // common documents folder (chain[0]) stays.
     for (std::size_t level = levels.size(); level > 0; --level) {
-        if (!RemoveHeldFolder(chain[level], chain[level - 1].Get(), levels[level - 1]))
+        if (!RemoveHeldFolder(chain[level], chain[level - 1].Get(), levels[level - 1], room.Listing))
             return level == levels.size() ? Outcome::DataFolderKept : Outcome::Removed;
     }
     return Outcome::Removed;

@@ -142,6 +142,8 @@ public:
     const Char* c_str() const { return data(); }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // How many characters it holds room for without another allocation.
+    std::size_t Room() const { return data_ ? room_ : 0; }
     Char operator[](std::size_t i) const { return data_[i]; }
     Char& operator[](std::size_t i) { return data_[i]; }
     const Char* begin() const { return data(); }
