@@ -9,7 +9,8 @@
 # constructors; its size (without an Authenticode
 # signature) must be within its budget (DLL_MAX_BYTES: each shipped DLL's is
 # on its line in cmake/ShippedDlls.cmake, which the build's ctest entries and
-# the release pass here; 192 KB when none is given);
+# the release pass here; 192 KB when none is given), and so its LZMA-compressed
+# size where it has a budget for that (DLL_MAX_LZMA_BYTES);
 # and its code must hold SSE2 byte compares (pcmpeqb, pmovmskb, psadbw: the
 # SSE2 paths of the string tools that the fuzzers run), not only their
 # portable fallbacks.
@@ -20,6 +21,7 @@
 # usage: check-dll.sh PATH/AdvancedEntrySilent.dll
 #   READOBJ=...           the llvm-readobj to use (default llvm-readobj-14, else llvm-readobj)
 #   DLL_MAX_BYTES=...     its size budget in bytes (default 196608)
+#   DLL_MAX_LZMA_BYTES=...  its budget for the bytes xz --format=lzma -9 makes of it (default: none)
 #   DLL_MAP=...           the link map (default NAME.dll.map beside the DLL; none: not read)
 #   DLL_EXPORTS=...       other exports, "ORDINAL NAME" lines (another DLL of the project)
 #   DLL_DEF=...           or the .def file that names them ("NAME[ = INTERNAL] @ORDINAL" lines)
@@ -239,5 +241,16 @@ if [ "$size" -le "$max_bytes" ]; then
 else
   echo "size: $size bytes$signed_note, more than the limit of $max_bytes"
   failed=1
+fi
+# What an installer carries: the DLL compressed as NSIS's and Inno Setup's
+# LZMA roughly do (the table of docs/BUILDING.md shows the same figure).
+if [ -n "${DLL_MAX_LZMA_BYTES:-}" ]; then
+  lzma=$(xz --format=lzma -9 -c "$dll" | wc -c)
+  if [ "$lzma" -le "$DLL_MAX_LZMA_BYTES" ]; then
+    echo "lzma size: ok ($lzma bytes, limit $DLL_MAX_LZMA_BYTES)"
+  else
+    echo "lzma size: $lzma bytes, more than the limit of $DLL_MAX_LZMA_BYTES"
+    failed=1
+  fi
 fi
 exit $failed
