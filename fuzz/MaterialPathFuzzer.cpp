@@ -10,7 +10,39 @@
 
 namespace {
 
-using AdvancedEntrySilent::MaterialPath;
+using AdvancedEntrySilent::Found;
+using AdvancedEntrySilent::LeadByteTest;
+using AdvancedEntrySilent::Text;
+
+// The scan's calls as std::string functions. The inputs are small: a call
+// that reports no memory is a fault.
+std::string MaterialPath(const std::string& commandLine, LeadByteTest leadByte = nullptr)
+{
+    Text path;
+    FUZZ_REQUIRE(AdvancedEntrySilent::MaterialPath(commandLine, path, leadByte));
+    return std::string(path.data(), path.size());
+}
+
+std::optional<std::string> MaterialPathOption(const std::string& commandLine, LeadByteTest leadByte = nullptr)
+{
+    Text value;
+    const Found found = AdvancedEntrySilent::MaterialPathOption(commandLine, value, leadByte);
+    FUZZ_REQUIRE(found != Found::NoMemory);
+    if (found != Found::Yes)
+        return std::nullopt;
+    return std::string(value.data(), value.size());
+}
+
+std::optional<std::string> RefusedPathOption(const std::string& commandLine, LeadByteTest leadByte = nullptr)
+{
+    const char* rule = nullptr;
+    const Found found = AdvancedEntrySilent::RefusedPathOption(commandLine, rule, leadByte);
+    FUZZ_REQUIRE(found != Found::NoMemory);
+    if (found != Found::Yes)
+        return std::nullopt;
+    FUZZ_REQUIRE(rule != nullptr);
+    return std::string(rule);
+}
 
 bool IsControl(char c)
 {
@@ -86,14 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // refused, and only when no option was taken. Reading a quoted argument
     // removes quotes and halves runs of backslashes, never all of them, so the
     // command line without its quotes holds "path=" in that letter case.
-    if (const std::optional<std::string> rule = AdvancedEntrySilent::RefusedPathOption(commandLine)) {
+    if (const std::optional<std::string> rule = RefusedPathOption(commandLine)) {
         FUZZ_REQUIRE(!rule->empty());
         std::string folded;
         for (const char c : commandLine)
             if (c != '"')
                 folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         FUZZ_REQUIRE(folded.find("path=") != std::string::npos);
-        FUZZ_REQUIRE(!AdvancedEntrySilent::MaterialPathOption(commandLine));
+        FUZZ_REQUIRE(!MaterialPathOption(commandLine));
     }
 
     // A plain value, given as the one option, comes back byte for byte.
@@ -117,10 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // is 0x5C (表, 0x95 0x5C) comes back whole, the closing quote removed.
     const bool ascii = std::all_of(commandLine.begin(), commandLine.end(), IsAscii);
     if (ascii) {
-        FUZZ_REQUIRE(AdvancedEntrySilent::MaterialPathOption(commandLine, ShiftJisLeadByte) ==
-                     AdvancedEntrySilent::MaterialPathOption(commandLine));
-        FUZZ_REQUIRE(AdvancedEntrySilent::RefusedPathOption(commandLine, ShiftJisLeadByte) ==
-                     AdvancedEntrySilent::RefusedPathOption(commandLine));
+        FUZZ_REQUIRE(MaterialPathOption(commandLine, ShiftJisLeadByte) ==
+                     MaterialPathOption(commandLine));
+        FUZZ_REQUIRE(RefusedPathOption(commandLine, ShiftJisLeadByte) ==
+                     RefusedPathOption(commandLine));
     }
     std::string asciiValue;
     std::copy_if(value.begin(), value.end(), std::back_inserter(asciiValue), IsAscii);

@@ -7,9 +7,9 @@
 namespace {
 
 using AdvancedEntrySilent::AppNameStaysInFolder;
-using AdvancedEntrySilent::WideText;
+using AdvancedEntrySilent::WideView;
 
-std::string Printable(const WideText& name)
+std::string Printable(WideView name)
 {
     std::string text;
     for (const wchar_t c : name)

@@ -4,6 +4,8 @@
 // removes it whatever is recorded; the emptied keys go. HKEY_LOCAL_MACHINE
 // of this process is a per-test key below HKCU for each test.
 #include "ApplicationRecords.h"
+#include "CoreAppName.h"
+#include "CoreText.h"
 #include "DataFolderRegistration.h"
 #include "ProcessResources.h"
 #include "RegistrySandbox.h"
@@ -18,10 +20,8 @@
 
 namespace {
 
-using AdvancedEntrySilent::AppNameFromWide;
 using AdvancedEntrySilent::OutcomeWord;
 using AdvancedEntrySilent::Verdict;
-using AdvancedEntrySilent::WideText;
 
 constexpr const char* kQuenby = "SOFTWARE\\Varnholt\\Quenby";
 constexpr const char* kRecords = "SOFTWARE\\Varnholt\\Quenby\\Applications";
@@ -29,7 +29,7 @@ const std::string kMarker = "<earlier applications>";
 
 AdvancedEntrySilent::AppNameText Name(const wchar_t* name)
 {
-    return AppNameFromWide(WideText(name));
+    return TestSupport::CoreAppName(name);
 }
 
 class ApplicationRecords : public ::testing::Test {
@@ -46,7 +46,7 @@ protected:
         const Verdict verdict = step();
         EXPECT_EQ(TestSupport::HandleCount(), before) << "a handle stays open after " << OutcomeWord(verdict.Outcome);
         return verdict.Detail.empty() ? OutcomeWord(verdict.Outcome)
-                                      : std::string(OutcomeWord(verdict.Outcome)) + ": " + verdict.Detail;
+                                      : std::string(OutcomeWord(verdict.Outcome)) + ": " + TestSupport::AsString(verdict.Detail);
     }
     std::string Register(const wchar_t* name) const
     {

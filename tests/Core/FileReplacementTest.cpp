@@ -31,7 +31,6 @@ using AdvancedEntrySilent::Outcome;
 using AdvancedEntrySilent::OutcomeWord;
 using AdvancedEntrySilent::ReplaceFileWhole;
 using AdvancedEntrySilent::ScopedHandle;
-using AdvancedEntrySilent::WideText;
 using TestSupport::ReadFileBytes;
 
 const char kEarlier[] = "earlier content\r\n";
@@ -68,11 +67,7 @@ protected:
         return ReplaceFileWhole(held_.Get(), L"index.dat", kNew, flush).value_or(Outcome::Written);
     }
 
-    static WideText Wide(const std::string& text)
-    {
-        const std::wstring wide = TestSupport::Widen(text);
-        return WideText(wide.begin(), wide.end());
-    }
+    static std::wstring Wide(const std::string& text) { return TestSupport::Widen(text); }
     std::string Index() const { return folder_ + "\\index.dat"; }
     std::vector<std::string> Entries() const
     {

@@ -6,11 +6,25 @@
 
 namespace {
 
-using AdvancedEntrySilent::ExtendedPath;
-using AdvancedEntrySilent::JoinPath;
 using AdvancedEntrySilent::WideText;
+using AdvancedEntrySilent::WideView;
 
-std::string Printable(const WideText& text)
+// The calls as functions of their result; memory never runs out here.
+WideText JoinPath(WideView folder, WideView name)
+{
+    WideText joined;
+    EXPECT_TRUE(AdvancedEntrySilent::JoinPath(folder, name, joined));
+    return joined;
+}
+
+WideText ExtendedPath(WideView path)
+{
+    WideText extended;
+    EXPECT_TRUE(AdvancedEntrySilent::ExtendedPath(path, extended));
+    return extended;
+}
+
+std::string Printable(WideView text)
 {
     std::string printable;
     for (const wchar_t c : text)

@@ -1,5 +1,7 @@
 #include "MaterialPath.h"
 
+#include "CoreText.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,10 +10,52 @@
 
 namespace {
 
-using AdvancedEntrySilent::CommandLineArguments;
-using AdvancedEntrySilent::MaterialPath;
-using AdvancedEntrySilent::MaterialPathOption;
-using AdvancedEntrySilent::UnquotedArgument;
+using AdvancedEntrySilent::LeadByteTest;
+using AdvancedEntrySilent::Text;
+using TestSupport::IfFound;
+
+// The calls as std::string functions. Memory never runs out here, so a call
+// that reports it fails the test.
+std::string MaterialPath(const std::string& commandLine, LeadByteTest leadByte = nullptr)
+{
+    Text path;
+    EXPECT_TRUE(AdvancedEntrySilent::MaterialPath(commandLine, path, leadByte));
+    return TestSupport::AsString(path);
+}
+
+std::optional<std::string> MaterialPathOption(const std::string& commandLine, LeadByteTest leadByte = nullptr)
+{
+    Text value;
+    const AdvancedEntrySilent::Found found = AdvancedEntrySilent::MaterialPathOption(commandLine, value, leadByte);
+    return IfFound(found, value);
+}
+
+std::optional<std::string> RefusedPathOption(const std::string& commandLine, LeadByteTest leadByte = nullptr)
+{
+    const char* rule = nullptr;
+    const AdvancedEntrySilent::Found found = AdvancedEntrySilent::RefusedPathOption(commandLine, rule, leadByte);
+    return IfFound(found, rule);
+}
+
+std::optional<std::string> RefusedPathValue(const std::string& value)
+{
+    const char* rule = AdvancedEntrySilent::RefusedPathValue(value);
+    return rule ? std::optional<std::string>(rule) : std::nullopt;
+}
+
+std::vector<std::string> CommandLineArguments(const std::string& commandLine)
+{
+    AdvancedEntrySilent::List<Text> arguments;
+    EXPECT_TRUE(AdvancedEntrySilent::CommandLineArguments(commandLine, arguments));
+    return TestSupport::AsStrings(arguments);
+}
+
+std::string UnquotedArgument(const std::string& argument, LeadByteTest leadByte = nullptr)
+{
+    Text text;
+    EXPECT_TRUE(AdvancedEntrySilent::UnquotedArgument(argument, text, leadByte));
+    return TestSupport::AsString(text);
+}
 
 TEST(MaterialPath, FindsThePathOption)
 {
@@ -167,8 +211,6 @@ bool ShiftJisLeadByte(unsigned char byte)
 // 表 is 0x95 0x5C and 一覧 0x88 0xEA 0x97 0x97 in code page 932.
 TEST(MaterialPath, QuotedArgumentIsReadByCharacters)
 {
-    using AdvancedEntrySilent::MaterialPath;
-    using AdvancedEntrySilent::RefusedPathOption;
     const std::string table = "\x95\x5C";
     const std::string list = "\x88\xEA\x97\x97";
     struct Case {
@@ -212,7 +254,6 @@ namespace {
 // Said when no argument sets the path: why the one meant as it was not taken.
 TEST(MaterialPath, WhyAnArgumentMeantAsThePathOptionWasRefused)
 {
-    using AdvancedEntrySilent::RefusedPathOption;
     struct Case {
         const char* commandLine;
         std::optional<std::string> rule;
@@ -252,7 +293,7 @@ TEST(MaterialPath, NothingRefusedOnceTheOptionIsSet)
                                     R"(path=x setup.exe path=)"}) {
         SCOPED_TRACE(commandLine);
         EXPECT_TRUE(MaterialPathOption(commandLine));
-        EXPECT_EQ(AdvancedEntrySilent::RefusedPathOption(commandLine), std::nullopt);
+        EXPECT_EQ(RefusedPathOption(commandLine), std::nullopt);
     }
 }
 
@@ -267,13 +308,13 @@ TEST(MaterialPath, WhyAValueGivenAloneIsNoPath)
 {
     for (const char* value : {"D:\\a\tb", "\x01", "D:\\a\nb", "\x1f"}) {
         SCOPED_TRACE(value);
-        const std::optional<std::string> rule = AdvancedEntrySilent::RefusedPathValue(value);
+        const std::optional<std::string> rule = RefusedPathValue(value);
         EXPECT_EQ(rule, std::optional<std::string>("a control byte in the value"));
-        EXPECT_EQ(rule, AdvancedEntrySilent::RefusedPathOption("setup.exe \"path=" + std::string(value) + "\""));
+        EXPECT_EQ(rule, RefusedPathOption("setup.exe \"path=" + std::string(value) + "\""));
     }
     for (const char* value : {"", "D:\\Course Material", "\"D:\\q\"", "D:\\a=b", "PATH=x", "D:\\\x7f\xe9"}) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(AdvancedEntrySilent::RefusedPathValue(value), std::nullopt);
+        EXPECT_EQ(RefusedPathValue(value), std::nullopt);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Outcome.h"
 
+#include "CoreText.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,16 +10,23 @@
 namespace {
 
 using AdvancedEntrySilent::Outcome;
-using AdvancedEntrySilent::OutcomeLine;
 using AdvancedEntrySilent::OutcomeWord;
 using AdvancedEntrySilent::Verdict;
 
+// Memory never runs out here: a call that reports it fails the test.
 Verdict Say(Outcome outcome, const std::string& detail)
 {
     Verdict verdict;
     verdict.Outcome = outcome;
-    verdict.Detail = detail;
+    EXPECT_TRUE(verdict.Detail.Assign(detail));
     return verdict;
+}
+
+std::string OutcomeLine(const char* product, const char* version, const char* exportName, const Verdict& verdict)
+{
+    AdvancedEntrySilent::Text line;
+    EXPECT_TRUE(AdvancedEntrySilent::OutcomeLine(product, version, exportName, verdict, line));
+    return TestSupport::AsString(line);
 }
 
 // Each outcome has a word of its own, made of lower-case letters and hyphens.

@@ -2,6 +2,8 @@
 // refusals, the value as a path.
 #include "ConfigFile.h"
 
+#include "CoreText.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -14,6 +16,7 @@ using AdvancedEntrySilent::IndexFileValues;
 using AdvancedEntrySilent::kMaxIndexFileBytes;
 using AdvancedEntrySilent::ParseIndexFile;
 using AdvancedEntrySilent::WithoutSurroundingQuotes;
+using TestSupport::AsOptional;
 
 struct ParseCase {
     const char* what;
@@ -55,8 +58,8 @@ TEST(ReaderIndexFile, ReadsTheKnownLinesAndRefusesTornFiles)
         IndexFileValues values;
         values.ClientMode = "sentinel";
         EXPECT_EQ(ParseIndexFile(c.bytes, values), c.error);
-        EXPECT_EQ(values.ClientMode, c.clientMode);
-        EXPECT_EQ(values.MaterialPath, c.materialPath);
+        EXPECT_EQ(AsOptional(values.ClientMode), c.clientMode);
+        EXPECT_EQ(AsOptional(values.MaterialPath), c.materialPath);
     }
 }
 
@@ -82,12 +85,13 @@ TEST(ReaderIndexFile, ReadsBackWhatTheWritersWrite)
     for (const std::string& path : {std::string("D:\\Material"), std::string("\"D:\\My Material\"\tb\r"),
                                     std::string(), std::string(longest, 'a')}) {
         SCOPED_TRACE(path.substr(0, 40));
-        const std::string bytes = AdvancedEntrySilent::ConfigFileBytes(path);
+        AdvancedEntrySilent::Text bytes;
+        ASSERT_TRUE(AdvancedEntrySilent::ConfigFileBytes(path, bytes));
         EXPECT_EQ(bytes.size(), AdvancedEntrySilent::ConfigFileSize(path.size()));
         IndexFileValues values;
         ASSERT_EQ(ParseIndexFile(bytes, values), IndexFileError::None);
-        EXPECT_EQ(values.ClientMode, std::optional<std::string>("1"));
-        EXPECT_EQ(values.MaterialPath, std::optional<std::string>(path));
+        EXPECT_EQ(AsOptional(values.ClientMode), std::optional<std::string>("1"));
+        EXPECT_EQ(AsOptional(values.MaterialPath), std::optional<std::string>(path));
     }
 }
 

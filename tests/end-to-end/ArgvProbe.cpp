@@ -13,13 +13,14 @@
 // command line: CommandLineToArgvW reads them converted to UTF-16 and its
 // arguments are converted back, and ours are read by the characters of that
 // code page (IsDBCSLeadByte), as the plug-in reads them. Exit code 0, or 2
-// when the file cannot be read.
+// when the file cannot be read (or memory runs out).
 #include "MaterialPath.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -102,12 +103,28 @@ bool AnsiLeadByte(unsigned char byte)
     return IsDBCSLeadByte(byte) != FALSE;
 }
 
+[[noreturn]] void OutOfMemory()
+{
+    std::fputs("argv-probe: out of memory\n", stderr);
+    std::exit(2);
+}
+
 std::vector<std::string> OurArguments(const std::string& commandLine, bool ansi)
 {
-    std::vector<std::string> arguments = AdvancedEntrySilent::CommandLineArguments(commandLine);
-    for (std::string& argument : arguments)
-        if (!argument.empty() && argument[0] == '"')
-            argument = AdvancedEntrySilent::UnquotedArgument(argument, ansi ? AnsiLeadByte : nullptr);
+    AdvancedEntrySilent::List<AdvancedEntrySilent::Text> cut;
+    if (!AdvancedEntrySilent::CommandLineArguments(commandLine, cut))
+        OutOfMemory();
+    std::vector<std::string> arguments;
+    for (const AdvancedEntrySilent::Text& argument : cut) {
+        if (argument.empty() || argument[0] != '"') {
+            arguments.emplace_back(argument.data(), argument.size());
+            continue;
+        }
+        AdvancedEntrySilent::Text unquoted;
+        if (!AdvancedEntrySilent::UnquotedArgument(argument, unquoted, ansi ? AnsiLeadByte : nullptr))
+            OutOfMemory();
+        arguments.emplace_back(unquoted.data(), unquoted.size());
+    }
     return arguments;
 }
 

@@ -13,6 +13,7 @@
 // target), so there the link stays, and the folder with it.
 #include "CommonDocumentsRedirect.h"
 #include "Configuration.h"
+#include "CoreAppName.h"
 #include "FieldSupport.h"
 #include "Files.h"
 #include "RunProgram.h"
@@ -237,7 +238,7 @@ namespace Core = AdvancedEntrySilent;
 
 Core::AppNameText Name(const std::string& name)
 {
-    return Core::AppNameFromWide(Core::WideText(name.begin(), name.end()));
+    return TestSupport::CoreAppName(std::wstring(name.begin(), name.end()));
 }
 
 TEST_F(Links, ConfigureMakesNothingBelowALinkedLevel)

@@ -37,6 +37,7 @@
 #include "FolderRelative.h"
 #include "ScopedHandle.h"
 
+#include "CoreAppName.h"
 #include "Files.h"
 #include "RunProgram.h"
 #include "ShellFolders.h"
@@ -57,7 +58,7 @@
 namespace {
 
 using AdvancedEntrySilent::ScopedHandle;
-using AdvancedEntrySilent::WideText;
+using AdvancedEntrySilent::WideView;
 using TestSupport::ShellQuote;
 using TestSupport::Tree;
 
@@ -102,10 +103,9 @@ with open(stop + b".count", "w") as f:
     f.write(str(n))
 )";
 
-WideText Wide(const std::string& text)
+std::wstring Wide(const std::string& text)
 {
-    const std::wstring wide = TestSupport::Widen(text);
-    return WideText(wide.begin(), wide.end());
+    return TestSupport::Widen(text);
 }
 
 std::string IndexBytes(const std::string& materialPath)
@@ -114,7 +114,7 @@ std::string IndexBytes(const std::string& materialPath)
 }
 
 // Creates or replaces `name` in the folder `folder` holds with `bytes`.
-bool PlantFile(HANDLE folder, const WideText& name, const std::string& bytes)
+bool PlantFile(HANDLE folder, WideView name, const std::string& bytes)
 {
     HANDLE opened = nullptr;
     if (AdvancedEntrySilent::OpenInFolder(folder, name, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL,
@@ -128,7 +128,7 @@ bool PlantFile(HANDLE folder, const WideText& name, const std::string& bytes)
 }
 
 // The bytes of `name` in the folder `folder` holds, or nullopt.
-std::optional<std::string> ReadIn(HANDLE folder, const WideText& name)
+std::optional<std::string> ReadIn(HANDLE folder, WideView name)
 {
     HANDLE opened = nullptr;
     if (AdvancedEntrySilent::OpenInFolder(folder, name, GENERIC_READ, 0,
@@ -145,7 +145,7 @@ std::optional<std::string> ReadIn(HANDLE folder, const WideText& name)
 }
 
 // Whether `name` stands in the folder `folder` holds.
-bool StandsIn(HANDLE folder, const WideText& name)
+bool StandsIn(HANDLE folder, WideView name)
 {
     HANDLE opened = nullptr;
     if (AdvancedEntrySilent::OpenInFolder(folder, name, FILE_READ_ATTRIBUTES, 0,
@@ -235,7 +235,7 @@ protected:
     // The application name of call `n`, and its last level in the raced one
     // (empty when the raced level is the data folder).
     std::string AppName(int n) const { return GetParam().Inner ? "race-Vendor\\App" + std::to_string(n) : GetParam().Exchanged; }
-    WideText Below(int n) const { return GetParam().Inner ? Wide("App" + std::to_string(n)) : WideText(); }
+    std::wstring Below(int n) const { return GetParam().Inner ? Wide("App" + std::to_string(n)) : std::wstring(); }
 
     void StartSwapping()
     {
@@ -312,7 +312,7 @@ TEST_P(FolderRace, ConfigureMakesAndWritesNothingOutside)
         const std::string material = "D:\\Attack" + std::to_string(n);
         AdvancedEntrySilent::HandedFolder handed;
         const AdvancedEntrySilent::Verdict verdict = AdvancedEntrySilent::Configure(
-            AdvancedEntrySilent::AppNameFromWide(Wide(AppName(n))),
+            TestSupport::CoreAppName(Wide(AppName(n))),
             AdvancedEntrySilent::PathOptionFromAnsi("setup.exe path=" + material), handed);
         bool inside = false;
         if (GetParam().Inner) {
@@ -390,7 +390,7 @@ TEST_P(FolderRace, RemoveConfigurationDeletesNothingOutside)
 
         const std::string appName = inner ? "race-Vendor\\App" + std::to_string(k) : GetParam().Exchanged;
         const AdvancedEntrySilent::Verdict verdict =
-            AdvancedEntrySilent::RemoveConfiguration(AdvancedEntrySilent::AppNameFromWide(Wide(appName)));
+            AdvancedEntrySilent::RemoveConfiguration(TestSupport::CoreAppName(Wide(appName)));
         ++counts.words[AdvancedEntrySilent::OutcomeWord(verdict.Outcome)];
 
         // What the call deleted in the real folder, and what of it still

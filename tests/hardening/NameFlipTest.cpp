@@ -110,7 +110,7 @@ TEST_F(NameFlip, EverythingHandedAndWrittenComesFromTheCheckedCopy)
         handed += entry.second;
         ASSERT_EQ(entry.first.compare(0, documents_.size() + 1, documents_ + "\\"), 0);
         const std::wstring name = TestSupport::Widen(entry.first.substr(documents_.size() + 1));
-        EXPECT_TRUE(AdvancedEntrySilent::AppNameStaysInFolder(AdvancedEntrySilent::WideText(name.begin(), name.end())))
+        EXPECT_TRUE(AdvancedEntrySilent::AppNameStaysInFolder(name))
             << entry.second << " calls handed a folder whose name the check refuses";
         EXPECT_EQ(entry.first, Kept());
     }
