@@ -194,9 +194,11 @@ void ReadEveryRule(const char* data, std::size_t size)
     R::ScanLine(data, size, &ended, any);
 }
 
-// Texts of 0 to 80 bytes ending at the end of a readable page, a page that
-// cannot be read right after it: a read past the text faults. Blanks and
-// set bytes at the ends make the trimming loops run to the last byte.
+// Texts of 0 to 80 bytes, each in a heap block of its exact size (a read past
+// it is what the sanitizer builds report) and, where pages can be protected,
+// ending at the end of a readable page with one that cannot be read right
+// after it, where a read past the text faults in any build. Blanks and set
+// bytes at the ends make the trimming loops run to the last byte.
 TEST(TextRangesBounds, NoRuleReadsPastTheEndOfTheText)
 {
 #if defined(__unix__)
@@ -205,17 +207,21 @@ TEST(TextRangesBounds, NoRuleReadsPastTheEndOfTheText)
     ASSERT_NE(mapped, MAP_FAILED);
     char* const guard = static_cast<char*>(mapped) + page;
     ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+#endif
     for (const char fill : {' ', 'a', '\xE2', '"'}) {
         for (std::size_t size = 0; size <= 80; ++size) {
             SCOPED_TRACE(std::to_string(size) + " bytes of " + std::to_string(static_cast<unsigned char>(fill)));
+            std::vector<char> exact(size, fill);
+            ReadEveryRule(exact.data(), size);
+#if defined(__unix__)
             char* const text = guard - size;
             std::memset(text, fill, size);
             ReadEveryRule(text, size);
+#endif
         }
     }
+#if defined(__unix__)
     munmap(mapped, 2 * page);
-#else
-    GTEST_SKIP() << "no guard page here; the sanitizer builds check the reads natively";
 #endif
 }
 
