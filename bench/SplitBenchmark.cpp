@@ -4,6 +4,7 @@
 #include "Inputs.h"
 #include "NStringTool.h"
 #include "Pair.h"
+#include "TextRanges.h"
 
 #include <absl/strings/str_split.h>
 #include <benchmark/benchmark.h>
@@ -207,6 +208,51 @@ void LoopScaling(benchmark::State& state)
     state.counters["ns_per_byte"] = 1e9 * total / static_cast<double>(state.iterations() * text.size());
 }
 
+// The ranges (TextRanges.h) against Abseil's views: no piece copied on
+// either side, each piece's place appended to a vector.
+void RangesVsAbslViews(benchmark::State& state)
+{
+    const std::string& text = Fields(state);
+    Bench::MeasurePair(
+        state,
+        [&] {
+            return Seconds([&] {
+                std::vector<NStringTool::Ranges::Range> pieces;
+                NStringTool::Ranges::ForEachPiece(text.data(), text.size(), ',', [&](NStringTool::Ranges::Range r) {
+                    pieces.push_back(r);
+                    return true;
+                });
+                benchmark::DoNotOptimize(pieces.data());
+            });
+        },
+        [&] {
+            return Seconds([&] {
+                std::vector<absl::string_view> pieces = absl::StrSplit(text, ',');
+                benchmark::DoNotOptimize(pieces.data());
+            });
+        });
+}
+
+// The quote-aware walk against the plain walk on the quoted text, counting
+// the pieces only: the walks' own cost.
+void QuotedRangesVsPlainRanges(benchmark::State& state)
+{
+    const std::string& text = Bench::QuotedFieldText(64 * kMiB, static_cast<std::size_t>(state.range(0)));
+    auto walk = [&](auto run) {
+        return Seconds([&] {
+            std::size_t pieces = 0;
+            run([&](NStringTool::Ranges::Range) { return ++pieces != 0; });
+            benchmark::DoNotOptimize(pieces);
+        });
+    };
+    Bench::MeasurePair(
+        state,
+        [&] {
+            return walk([&](auto sink) { NStringTool::Ranges::ForEachQuotedPiece(text.data(), text.size(), ' ', '"', sink); });
+        },
+        [&] { return walk([&](auto sink) { NStringTool::Ranges::ForEachPiece(text.data(), text.size(), ' ', sink); }); });
+}
+
 void FieldPairs(benchmark::internal::Benchmark* b)
 {
     b->ArgName("field")->Arg(8)->Arg(64)->Arg(1024);
@@ -219,6 +265,8 @@ BENCHMARK(SplitVsAbsl)->Apply(FieldPairs);
 BENCHMARK(SplitCopiedVsAbsl)->Apply(FieldPairs);
 BENCHMARK(LoopVsAbsl)->Apply(FieldPairs);
 BENCHMARK(QuotedVsPlain)->Apply(FieldPairs);
+BENCHMARK(RangesVsAbslViews)->Apply(FieldPairs);
+BENCHMARK(QuotedRangesVsPlainRanges)->Apply(FieldPairs);
 BENCHMARK(AppendLongVsEmpty<false>)->Name("AppendLongVsEmptyPlain")->Apply([](auto* b) { Bench::PairRuns(b, 4); });
 BENCHMARK(AppendLongVsEmpty<true>)->Name("AppendLongVsEmptyQuoted")->Apply([](auto* b) { Bench::PairRuns(b, 4); });
 BENCHMARK(SplitScaling)->ArgName("MiB")->Arg(16)->Arg(64)->Arg(256)->Apply([](auto* b) { Bench::PairRuns(b, 2); });

@@ -12,6 +12,7 @@
 #include "Inputs.h"
 #include "NStringTool.h"
 #include "Pair.h"
+#include "TextRanges.h"
 
 #include <absl/strings/ascii.h>
 #include <benchmark/benchmark.h>
@@ -155,6 +156,41 @@ void RemoveBlanksVsAbsl(benchmark::State& state)
         [] { return EachCopied(AbslCopy); });
 }
 
+// The ranges against Abseil's view: nothing copied on either side.
+template <typename Strings>
+void TrimRangeVsAbslView(benchmark::State& state, Strings strings)
+{
+    const List& list = strings();
+    Bench::MeasurePair(
+        state,
+        [&] {
+            return Seconds([&] {
+                for (const std::string& s : list) {
+                    const NStringTool::Ranges::Range kept = NStringTool::Ranges::TrimRange(s.data(), s.size(), kBlanks);
+                    benchmark::DoNotOptimize(kept);
+                }
+            });
+        },
+        [&] {
+            return Seconds([&] {
+                for (const std::string& s : list) {
+                    const absl::string_view kept = absl::StripAsciiWhitespace(s);
+                    benchmark::DoNotOptimize(kept);
+                }
+            });
+        });
+}
+
+void TrimRangeVsAbsl(benchmark::State& state)
+{
+    TrimRangeVsAbslView(state, Strings);
+}
+
+void TrimRangeShortVsAbsl(benchmark::State& state)
+{
+    TrimRangeVsAbslView(state, ShortStrings);
+}
+
 void TrimPairs(benchmark::internal::Benchmark* b)
 {
     Bench::PairRuns(b, 10);
@@ -168,5 +204,7 @@ BENCHMARK(TrimValidVsAbsl)->Apply(TrimPairs);
 BENCHMARK(TrimListVsAbsl)->Apply(TrimPairs);
 BENCHMARK(TrimValidListVsAbsl)->Apply(TrimPairs);
 BENCHMARK(RemoveBlanksVsAbsl)->Apply(TrimPairs);
+BENCHMARK(TrimRangeVsAbsl)->Apply(TrimPairs);
+BENCHMARK(TrimRangeShortVsAbsl)->Apply(TrimPairs);
 
 }  // namespace

@@ -64,4 +64,27 @@ inline void Require(bool holds, const char* property)
 
 #define FUZZ_REQUIRE(condition) ::Fuzz::Require((condition), #condition)
 
+// The text's bytes in a heap block of exactly their size (none for the empty
+// text: data() is then null), so that AddressSanitizer reports any read of
+// the ranges (TextRanges.h) past the text's end.
+class ExactCopy {
+public:
+    explicit ExactCopy(const std::string& text)
+        : size_(text.size()), data_(text.empty() ? nullptr : new char[text.size()])
+    {
+        if (data_ != nullptr)
+            std::memcpy(data_, text.data(), size_);
+    }
+    ~ExactCopy() { delete[] data_; }
+    ExactCopy(const ExactCopy&) = delete;
+    ExactCopy& operator=(const ExactCopy&) = delete;
+
+    const char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    std::size_t size_;
+    char* data_;
+};
+
 }  // namespace Fuzz

@@ -3,6 +3,7 @@
 // set the text is first made valid UTF-8 from the bytes.
 #include "FuzzInput.h"
 #include "NStringTool.h"
+#include "TextRanges.h"
 
 #include <cstdint>
 #include <string>
@@ -132,6 +133,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(characters == text || IsPrefixAndSuffix(text, suffix, characters));
     if (text.empty() || limit < 1)
         FUZZ_REQUIRE(characters == text);
+
+    // The ranges' cuts, from an exact-size buffer, are the std::string forms'.
+    {
+        namespace R = NStringTool::Ranges;
+        const Fuzz::ExactCopy exact(text);
+        const auto shortened = [&](bool cut, std::size_t keep) { return cut ? text.substr(0, keep) + suffix : text; };
+        std::size_t keep = SIZE_MAX;
+        const bool cutBytes = R::ShortenKeep(exact.size(), limit, &keep);
+        FUZZ_REQUIRE(shortened(cutBytes, keep) == bytes && (cutBytes || keep == SIZE_MAX));
+        keep = SIZE_MAX;
+        const bool cutCharacters = R::ShortenUtf8Keep(exact.data(), exact.size(), limit, &keep);
+        FUZZ_REQUIRE(shortened(cutCharacters, keep) == characters && (cutCharacters || keep == SIZE_MAX));
+    }
 
     // On valid UTF-8 the cut falls between characters: exactly `limit` of
     // them are kept when the text holds that many, else the text comes back.

@@ -2,6 +2,7 @@
 // mark byte, the left text's length byte and bytes, then the right text.
 #include "FuzzInput.h"
 #include "NStringTool.h"
+#include "TextRanges.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -70,6 +71,28 @@ void CheckCompare(const std::string& left, const std::string& right)
     FUZZ_REQUIRE(NStringTool::CompareStrings(left, left, false));
 }
 
+// The ranges from exact-size buffers give what the std::string forms give;
+// a count that does not fit leaves the range untouched.
+void CheckRanges(const std::string& left, const std::string& right, std::int32_t count, char mark)
+{
+    namespace R = NStringTool::Ranges;
+    const Fuzz::ExactCopy l(left);
+    const Fuzz::ExactCopy r(right);
+    const auto piece = [&](R::Range range) { return left.substr(range.offset, range.size); };
+    FUZZ_REQUIRE(piece(R::CutRange(l.data(), l.size(), mark)) == NStringTool::Cut(left, mark));
+    FUZZ_REQUIRE(piece(R::RemoveExtensionRange(l.data(), l.size())) == NStringTool::RemoveExtension(left));
+    FUZZ_REQUIRE(piece(R::FilterUmlautRange(l.size())) == NStringTool::FilterUmlaut(left));
+    const bool fits = static_cast<std::uint32_t>(count) <= left.size();
+    R::Range first{SIZE_MAX, SIZE_MAX}, last{SIZE_MAX, SIZE_MAX};
+    FUZZ_REQUIRE(R::FirstRange(l.size(), count, &first) == fits && R::LastRange(l.size(), count, &last) == fits);
+    if (fits)
+        FUZZ_REQUIRE(piece(first) == NStringTool::First(left, count) && piece(last) == NStringTool::Last(left, count));
+    else
+        FUZZ_REQUIRE(first.offset == SIZE_MAX && last.size == SIZE_MAX);
+    FUZZ_REQUIRE(R::CompareStrings(l.data(), l.size(), r.data(), r.size()) ==
+                 NStringTool::CompareStrings(left, right, false));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -89,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(NStringTool::FilterUmlaut(*text) == *text);
     }
     CheckCompare(left, right);
+    CheckRanges(left, right, count, mark);
+    CheckRanges(left, right, static_cast<std::int32_t>(left.size()) - (count & 1), mark);
 
     std::string buffer = right + '\0';
     NStringTool::RemoveUmlaut(&buffer[0], (count & 1) != 0);

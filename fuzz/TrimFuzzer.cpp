@@ -1,7 +1,9 @@
-// Trimming. Input: the length of the set (0 to 7), the set's bytes (a NUL
+// Trimming, and its ranges (TextRanges.h) from an exact-size buffer, which
+// must keep what the std::string forms keep. Input: the length of the set (0 to 7), the set's bytes (a NUL
 // among them ends the set early, as in any C string), then the text.
 #include "FuzzInput.h"
 #include "NStringTool.h"
+#include "TextRanges.h"
 
 #include <algorithm>
 #include <string>
@@ -64,5 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(blanks == (allBlank ? text : NStringTool::Trim(text, " \t")));
     for (const char c : text)
         FUZZ_REQUIRE(NStringTool::IsSpace(c) == (c == ' ' || c == '\t'));
+
+    namespace R = NStringTool::Ranges;
+    const Fuzz::ExactCopy exact(text);
+    const auto piece = [&](R::Range r) { return text.substr(r.offset, r.size); };
+    FUZZ_REQUIRE(piece(R::TrimRange(exact.data(), exact.size(), cset)) == trimmed);
+    FUZZ_REQUIRE(piece(R::TrimValidRange(exact.data(), exact.size(), cset)) == valid);
+    FUZZ_REQUIRE(piece(R::RemoveBlanksRange(exact.data(), exact.size())) == blanks);
+    std::size_t begin = 0, end = 0;
+    if (R::ShortTrimSpan(exact.data(), exact.size(), exact.size(), ' ', '\t', &begin, &end))
+        FUZZ_REQUIRE(text.substr(begin, end - begin) == NStringTool::Trim(text, " \t"));
     return 0;
 }

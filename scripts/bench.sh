@@ -117,6 +117,10 @@ for f in (8, 64, 1024):
     rows.append((f"memchr + emplace_back loop / absl::StrSplit, fields {f} B", ratio(f"LoopVsAbsl/field:{f}"), None, None))
 for f in (8, 64, 1024):
     rows.append((f"Split quote-aware / plain, text moved in, fields {f} B", ratio(f"QuotedVsPlain/field:{f}"), 0.9 if f == 64 else None, "min"))
+for f in (8, 64, 1024):
+    rows.append((f"Ranges: ForEachPiece into ranges / absl::StrSplit into views, fields {f} B", ratio(f"RangesVsAbslViews/field:{f}"), None, None))
+for f in (8, 64, 1024):
+    rows.append((f"Ranges: quote-aware walk / plain walk, fields {f} B", ratio(f"QuotedRangesVsPlainRanges/field:{f}"), None, None))
 rows.append(("Append to 1,000,000 entries / to empty, quote-aware form", ratio("AppendLongVsEmptyQuoted"), 1.2, "max"))
 rows.append(("Append to 1,000,000 entries / to empty, plain form", ratio("AppendLongVsEmptyPlain"), None, None))
 for mib in (16, 64, 256):
@@ -135,6 +139,8 @@ rows.append(("TrimValid (letters wanted) / absl::StripAsciiWhitespace", ratio("T
 rows.append(("Trim, list form in place / absl::StripAsciiWhitespace in place", ratio("TrimListVsAbsl"), 1.0, "min"))
 rows.append(("TrimValid, list form in place / absl::StripAsciiWhitespace in place", ratio("TrimValidListVsAbsl"), 1.0, "min"))
 rows.append(("RemoveBlanks / absl::StripAsciiWhitespace", ratio("RemoveBlanksVsAbsl"), None, None))
+rows.append(("Ranges: TrimRange / absl::StripAsciiWhitespace view, 64 B", ratio("TrimRangeVsAbsl"), None, None))
+rows.append(("Ranges: TrimRange / absl::StripAsciiWhitespace view, about 15 B", ratio("TrimRangeShortVsAbsl"), None, None))
 for l in (40, 400):
     rows.append((f"ReadLine / getline + CR removal, lines {l} B", ratio(f"ReadLineVsGetline/line:{l}"), 1.2 if l == 40 else None, "min"))
 for l in (40, 400):

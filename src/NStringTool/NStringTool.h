@@ -3,8 +3,10 @@
 // Strings are narrow byte strings; lengths, positions and limits count bytes
 // (ShortenUtf8 is the one tool that counts UTF-8 characters). No tool converts
 // code pages. Tools that fill a caller's list append at its end and never
-// clear it first. Apart from First and Last, no tool throws errors of its own;
-// an allocation failure (std::bad_alloc) reaches the caller.
+// clear it first. Apart from First and Last, no tool throws errors of its
+// own; an allocation failure (std::bad_alloc) reaches the caller.
+// Each tool is a thin front over its rule in TextRanges.h, which works on a
+// caller's bytes without allocating or throwing.
 #pragma once
 
 #include <cstddef>
@@ -12,14 +14,7 @@
 #include <string>
 #include <vector>
 
-// The inline part of Trim takes an SSE2 path where the compiler may use SSE2,
-// unless NSTRINGTOOL_NO_SSE2 asks for the portable one everywhere.
-#if defined(__SSE2__) && !defined(NSTRINGTOOL_NO_SSE2)
-#define NSTRINGTOOL_INLINE_SSE2 1
-#include <emmintrin.h>
-#else
-#define NSTRINGTOOL_INLINE_SSE2 0
-#endif
+#include "TextRanges.h"
 
 namespace NStringTool {
 
@@ -177,51 +172,6 @@ int ReadLine(std::ifstream& stream, std::string* line);
 
 namespace Detail {
 std::string TrimAny(std::string& text, const char* set);
-
-// Sets [begin, end) to the span of `text` from its first to its last byte
-// that is neither `a` nor `b` (begin == end == 0 when there is none) and
-// returns true, or returns false, for a text too long for this short way.
-inline bool ShortSpan(const std::string& text, char a, char b, std::size_t& begin, std::size_t& end)
-{
-    const char* const data = text.data();
-    const std::size_t size = text.size();
-#if NSTRINGTOOL_INLINE_SSE2
-    // Two blocks of 16, one at each end, overlapping where the text is
-    // shorter than 32; below 16 bytes both are the one block at the start of
-    // the buffer (capacity and terminator make at least 16 bytes), the bytes
-    // past the text masked off. No loop, and no branch on the number of
-    // bytes to drop.
-    if (size > 32 || (size < 16 && text.capacity() < 15))
-        return false;
-    const __m128i first = _mm_set1_epi8(a);
-    const __m128i second = _mm_set1_epi8(b);
-    const auto stops16 = [&](const char* at) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second));
-        return static_cast<unsigned>(_mm_movemask_epi8(hit)) ^ 0xFFFFu;
-    };
-    const std::size_t back = size > 16 ? size - 16 : 0;
-    const unsigned inText = size >= 16 ? ~0u : (1u << size) - 1u;
-    const unsigned stops = (stops16(data) | stops16(data + back) << back) & inText;
-    begin = stops == 0 ? 0 : static_cast<std::size_t>(__builtin_ctz(stops));
-    end = stops == 0 ? 0 : static_cast<std::size_t>(32 - __builtin_clz(stops));
-#else
-    // data[size] is the NUL, never a member: it ends the first loop, and
-    // data[begin], when begin < size, ends the second.
-    if (size > 32)
-        return false;
-    begin = 0;
-    while (data[begin] == a || data[begin] == b)
-        ++begin;
-    end = size;
-    if (begin == size)
-        begin = end = 0;
-    else
-        while (data[end - 1] == a || data[end - 1] == b)
-            --end;
-#endif
-    return true;
-}
 }  // namespace Detail
 
 inline std::string Trim(std::string text, const char* set)
@@ -231,7 +181,9 @@ inline std::string Trim(std::string text, const char* set)
         return Detail::TrimAny(text, set);
     std::size_t begin;
     std::size_t end;
-    if (!Detail::ShortSpan(text, first, set[1] == '\0' ? first : set[1], begin, end) || end - begin > 15)
+    if (!Ranges::ShortTrimSpan(text.data(), text.size(), text.capacity() + 1, first, set[1] == '\0' ? first : set[1],
+                               &begin, &end) ||
+        end - begin > 15)
         return Detail::TrimAny(text, set);  // cut where it stands: no allocation
     return std::string(text.data() + begin, end - begin);  // 15 bytes fit the inline buffer
 }

@@ -20,48 +20,42 @@ public:
     static void Consume(std::streambuf& buffer, int count) { (buffer.*&GetArea::gbump)(count); }
 };
 
-// Appends [from, to) without its CRs.
-void AppendWithoutCr(std::string& line, const char* from, const char* to)
+// Appends the line's part of data[0, size) (TextRanges.h: a LF ends it, CRs
+// are dropped); returns the bytes consumed and sets *ended when a LF was met.
+std::size_t AppendLinePart(std::string& line, const char* data, std::size_t size, bool* ended)
 {
-    while (from != to) {
-        const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(to - from));
-        if (cr == nullptr) {
-            line.append(from, static_cast<std::size_t>(to - from));
-            return;
-        }
-        line.append(from, static_cast<std::size_t>(static_cast<const char*>(cr) - from));
-        from = static_cast<const char*>(cr) + 1;
-    }
+    return NStringTool::Ranges::ScanLine(data, size, ended, [&](NStringTool::Ranges::Range run) {
+        line.append(data + run.offset, run.size);
+        return true;
+    });
 }
 
-// What get() does when its buffer throws: badbit, and the exception again
-// when badbit is in the exception mask; otherwise failbit too (that get()
-// extracted nothing), which throws ios_base::failure when failbit is in it.
-void FailAsGetDoes(std::istream& stream)
+// One character taken as get() takes it, with get()'s own handling of the
+// end, of a buffer that throws and of the exception mask, the standard
+// library's (this code is built without exceptions). A tied stream was
+// flushed once by the call's sentry; get()'s sentry would flush it again for
+// every refill, so the tie is set aside while get() cannot throw (an empty
+// exception mask), and kept where it can (it must not be lost then).
+std::istream::int_type GetOne(std::istream& in)
 {
-    const std::ios_base::iostate mask = stream.exceptions();
-    stream.exceptions(std::ios_base::goodbit);
-    stream.setstate(std::ios_base::badbit);
-    if (mask & std::ios_base::badbit) {
-        try {
-            stream.exceptions(mask);  // throws ios_base::failure: badbit is set
-        } catch (const std::ios_base::failure&) {
-        }
-        throw;  // the buffer's own exception, still being handled by the caller
-    }
-    stream.exceptions(mask);
-    stream.setstate(std::ios_base::failbit);
+    std::ostream* const tie = in.tie();
+    if (tie == nullptr || in.exceptions() != std::ios_base::goodbit)
+        return in.get();
+    in.tie(nullptr);
+    const std::istream::int_type c = in.get();
+    in.tie(tie);
+    return c;
 }
 
 }  // namespace
 
 // Works as the loop of get() calls that it replaces, on the stream buffer's
 // bytes: one sentry (a stream that is not good gets failbit and the call
-// ends), then a memchr for the LF in the buffered bytes, their CRs dropped as
-// they are appended. An empty buffer is refilled by taking one byte with
-// sbumpc(), as get() would. Meeting the end sets eofbit and failbit together,
-// as the last get() does, so with failbit in the exception mask the exception
-// leaves a line already without CRs.
+// ends), then the line rule on the buffered bytes. An empty buffer is
+// refilled by taking one byte with get() itself, which also sets eofbit and
+// failbit together at the end, as the last get() of the loop does, so with
+// failbit in the exception mask the exception leaves a line already without
+// CRs.
 int ReadLine(std::ifstream& stream, std::string* line)
 {
     line->clear();
@@ -76,38 +70,21 @@ int ReadLine(std::ifstream& stream, std::string* line)
     }
     std::streambuf& buffer = *in.rdbuf();
     using Traits = std::streambuf::traits_type;
-    std::ios_base::iostate state = std::ios_base::goodbit;
-    for (;;) {
+    bool ended = false;
+    while (!ended) {
         const char* const next = GetArea::Next(buffer);
         const std::size_t buffered = static_cast<std::size_t>(GetArea::End(buffer) - next);
         if (buffered == 0) {
-            Traits::int_type c;
-            try {
-                c = buffer.sbumpc();
-            } catch (...) {
-                FailAsGetDoes(in);
-                return 1;
-            }
-            if (Traits::eq_int_type(c, Traits::eof())) {
-                state = std::ios_base::eofbit | std::ios_base::failbit;
-                break;
-            }
-            if (c == '\n')
-                break;
-            if (c != '\r')
-                line->push_back(Traits::to_char_type(c));
+            const Traits::int_type c = GetOne(in);
+            if (Traits::eq_int_type(c, Traits::eof()))
+                break;  // get() has set the state
+            const char byte = Traits::to_char_type(c);
+            AppendLinePart(*line, &byte, 1, &ended);
             continue;
         }
         const std::size_t span = buffered < INT_MAX ? buffered : INT_MAX;
-        const char* const lf = static_cast<const char*>(std::memchr(next, '\n', span));
-        const char* const stop = lf != nullptr ? lf : next + span;
-        AppendWithoutCr(*line, next, stop);
-        GetArea::Consume(buffer, static_cast<int>(stop - next) + (lf != nullptr ? 1 : 0));
-        if (lf != nullptr)
-            break;
+        GetArea::Consume(buffer, static_cast<int>(AppendLinePart(*line, next, span, &ended)));
     }
-    if (state != std::ios_base::goodbit)
-        in.setstate(state);
     return 1;
 }
 

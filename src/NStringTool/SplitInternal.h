@@ -13,8 +13,8 @@ namespace Internal {
 // The bracket-aware Split (see NStringTool.h) starting at `depth`, a 32-bit
 // two's complement value: 0x7FFFFFFF is the deepest positive depth, and one
 // more opening bracket wraps it to -2^31 (0x80000000), where separators cut.
-int SplitBracketed(std::string text, std::vector<std::string>* list, char separator, char opening, char closing,
-                   std::uint32_t depth);
+int SplitBracketed(const std::string& text, std::vector<std::string>* list, char separator, char opening,
+                   char closing, std::uint32_t depth);
 
 }  // namespace Internal
 }  // namespace NStringTool

@@ -1,66 +1,59 @@
-// Pieces of a string by mark or count, comparison, and the umlaut stand-ins.
+// Pieces of a string by mark or count, comparison, and the umlaut stand-ins:
+// the std::string forms of the ranges in TextRanges.h.
 #include "NStringTool.h"
-
-#include "ByteCount.h"
+#include "TextRanges.h"
 
 #include <stdexcept>
 
 namespace NStringTool {
 namespace {
 
-// The count as a length within the text; a negative count exceeds every length.
-std::size_t CheckedCount(const std::string& text, int count, const char* what)
+std::string Piece(const std::string& text, Ranges::Range piece)
 {
-    if (!detail::CountFits(count, text.size()))
-        throw std::out_of_range(what);
-    return static_cast<std::size_t>(count);
+    return std::string(text.data() + piece.offset, piece.size);
+}
+
+// The count's piece; std::out_of_range, raised by the standard library's own
+// helper (this code is built without exceptions), when it does not fit.
+std::string CountedPiece(const std::string& text, int count, bool (*find)(std::size_t, int, Ranges::Range*),
+                         const char* what)
+{
+    Ranges::Range piece;
+    if (!find(text.size(), count, &piece))
+        std::__throw_out_of_range(what);
+    return Piece(text, piece);
 }
 
 }  // namespace
 
 std::string RemoveExtension(const std::string& text)
 {
-    return Cut(text, '.');
+    return Piece(text, Ranges::RemoveExtensionRange(text.data(), text.size()));
 }
 
 std::string Cut(const std::string& text, char mark)
 {
-    const std::size_t at = text.rfind(mark);
-    if (at == std::string::npos)
-        return text;
-    return text.substr(0, at);
+    return Piece(text, Ranges::CutRange(text.data(), text.size(), mark));
 }
 
 std::string First(const std::string& text, int count)
 {
-    const std::size_t skip = CheckedCount(text, count, "NStringTool::First: count exceeds the length");
-    return text.substr(skip);
+    return CountedPiece(text, count, Ranges::FirstRange, "NStringTool::First: count exceeds the length");
 }
 
 std::string Last(const std::string& text, int count)
 {
-    const std::size_t keep = CheckedCount(text, count, "NStringTool::Last: count exceeds the length");
-    return text.substr(text.size() - keep);
+    return CountedPiece(text, count, Ranges::LastRange, "NStringTool::Last: count exceeds the length");
 }
 
 bool CompareStrings(const std::string& left, const std::string& right, bool /*flag*/)
 {
-    // c_str() ends both at their first NUL, or at the terminator after the end.
-    const char* l = left.c_str();
-    const char* r = right.c_str();
-    for (;; ++l, ++r) {
-        if (*l == '\0')
-            return *r == '\0';
-        if (*r == '\0')
-            return true;
-        if (*l != *r)
-            return static_cast<signed char>(*l) < static_cast<signed char>(*r);
-    }
+    return Ranges::CompareStrings(left.data(), left.size(), right.data(), right.size());
 }
 
 std::string FilterUmlaut(const std::string& text)
 {
-    return text;
+    return Piece(text, Ranges::FilterUmlautRange(text.size()));
 }
 
 void RemoveUmlaut(char* /*buffer*/, bool /*flag*/)

@@ -1,162 +1,23 @@
-// Trimming against a set of bytes, and blanks.
+// Trimming against a set of bytes, and blanks: the std::string forms of the
+// ranges in TextRanges.h, cutting strings in place through the same span
+// search (ByteSets.h).
 #include "NStringTool.h"
+#include "TextRanges.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "Sse2.h"
+#include "ByteSets.h"
 
 namespace NStringTool {
 namespace {
 
-// The members of a NUL-terminated set as a table of 256 flags, for sets too
-// large for SmallSet's compares: building it is a few wide stores and one
-// store per member, and each byte is then judged by one load.
-class ByteSet {
-public:
-    explicit ByteSet(const char* set)
-    {
-        for (; *set != '\0'; ++set)
-            member_[static_cast<unsigned char>(*set)] = true;
-    }
+using Sets::Span;
 
-    bool Has(char c) const { return member_[static_cast<unsigned char>(c)]; }
-
-    // Bit i set where data[i] is a member, for data[0, 16): sixteen lookups,
-    // no branch.
-    unsigned Members16(const char* data) const
-    {
-        unsigned bits = 0;
-        for (unsigned i = 0; i < 16; ++i)
-            bits |= static_cast<unsigned>(Has(data[i])) << i;
-        return bits;
-    }
-
-private:
-    bool member_[256] = {};
-};
-
-// The number of bytes of `set` before its NUL, or `limit` + 1 when there are
-// more: reads at most `limit` + 1 bytes, where strlen would read them all.
-std::size_t SetSize(const char* set, std::size_t limit)
+// The bytes of a string that may be read: its capacity and the terminator.
+std::size_t Readable(const std::string& text)
 {
-    std::size_t size = 0;
-    while (size <= limit && set[size] != '\0')
-        ++size;
-    return size;
-}
-
-// A set of one to N members, judged by N compares and no branch (the members
-// repeated to fill N places): no table to build, and with the blanks at a
-// text's ends in random order, no member guessed wrong. N = 2 serves the
-// common sets of one or two bytes (the blanks) with half the compares.
-template <std::size_t N>
-class SmallSet {
-public:
-    static constexpr std::size_t kMaxMembers = N;
-
-    // `set` holds 1 to N members.
-    explicit SmallSet(const char* set)
-    {
-        for (std::size_t i = 0, from = 0; i < N; ++i, ++from) {
-            if (set[from] == '\0')
-                from = 0;
-            member_[i] = set[from];
-        }
-    }
-
-    bool Has(char c) const
-    {
-        bool has = c == member_[0];
-        for (std::size_t i = 1; i < N; ++i)
-            has |= c == member_[i];
-        return has;
-    }
-
-    // Bit i set where data[i] is a member, for data[0, 16).
-    unsigned Members16(const char* data) const
-    {
-#if NSTRINGTOOL_SSE2
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-        __m128i hit = _mm_cmpeq_epi8(bytes, Repeated(member_[0]));
-        for (std::size_t i = 1; i < N; ++i)
-            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, Repeated(member_[i])));
-        return static_cast<unsigned>(_mm_movemask_epi8(hit));
-#else
-        unsigned bits = 0;
-        for (unsigned i = 0; i < 16; ++i)
-            bits |= static_cast<unsigned>(Has(data[i])) << i;
-        return bits;
-#endif
-    }
-
-private:
-#if NSTRINGTOOL_SSE2
-    // The byte in all sixteen places: a multiply and one shuffle, where
-    // _mm_set1_epi8 takes three shuffles without SSSE3.
-    static __m128i Repeated(char c)
-    {
-        return _mm_set1_epi32(static_cast<int>(0x01010101u * static_cast<unsigned char>(c)));
-    }
-#endif
-
-    char member_[N];
-};
-
-using PairSet = SmallSet<2>;
-using QuadSet = SmallSet<4>;
-
-// The span [first, end) of data[0, size) from its first to its last byte for
-// which members.Has(byte) != strip (a stop); first == end when there is none.
-// 16 bytes at a time first (no branch per byte, and a text's ends rarely hold
-// 16 bytes to drop), then byte by byte. From the back the blocks end at `end`
-// and may reach before `first`: no byte before `first` is a stop, so the last
-// stop found is the same.
-struct Span {
-    std::size_t first, end;
-};
-
-template <typename Set>
-inline __attribute__((always_inline)) Span FindSpan(const char* data, std::size_t size, const Set& members, bool strip)
-{
-    const unsigned flip = strip ? 0xFFFFu : 0u;  // set bits: stops
-    std::size_t first = 0;
-    for (; size - first >= 16; first += 16) {
-        if (const unsigned stops = members.Members16(data + first) ^ flip) {
-            first += static_cast<std::size_t>(__builtin_ctz(stops));
-            break;
-        }
-    }
-    while (first < size && members.Has(data[first]) == strip)
-        ++first;
-    if (first == size)
-        return {0, 0};
-    std::size_t end = size;  // data[first] is a stop: neither loop passes it
-    for (; end >= 16; end -= 16) {
-        if (const unsigned stops = members.Members16(data + end - 16) ^ flip)
-            return {first, end - 16 + static_cast<std::size_t>(32 - __builtin_clz(stops))};
-    }
-    while (members.Has(data[end - 1]) == strip)
-        --end;
-    return {first, end};
-}
-
-// The span of FindSpan for a text of at most 16 bytes held in a buffer of
-// at least 16 (capacity and terminator; a short string's inline buffer is
-// one): both ends from one block of 16, the bytes beyond the text masked
-// off; no loop and no branch on the ends' lengths.
-template <typename Set>
-inline __attribute__((always_inline)) Span SpanOf(const std::string& text, const Set& members, bool strip)
-{
-    const char* const data = text.data();
-    const std::size_t size = text.size();
-    if (size > 16 || text.capacity() < 15)
-        return FindSpan(data, size, members, strip);
-    const unsigned inText = (1u << size) - 1u;
-    const unsigned stops = (members.Members16(data) ^ (strip ? 0xFFFFu : 0u)) & inText;
-    if (stops == 0)
-        return {0, 0};
-    return {static_cast<std::size_t>(__builtin_ctz(stops)), static_cast<std::size_t>(32 - __builtin_clz(stops))};
+    return text.capacity() + 1;
 }
 
 // Cuts `text` in place to `span`. Nothing is copied except the kept bytes
@@ -166,27 +27,6 @@ inline void CutTo(std::string& text, Span span)
     if (span.first != 0)
         std::memmove(&text[0], text.data() + span.first, span.end - span.first);
     text.erase(span.end - span.first);  // sets the length; no call, unlike resize
-}
-
-// Cuts `text` in place to its span; empties it when there is none.
-template <typename Set>
-inline __attribute__((always_inline)) void KeepSpan(std::string& text, const Set& members, bool strip)
-{
-    CutTo(text, SpanOf(text, members, strip));
-}
-
-// Calls keep(members) with the cheapest way of judging bytes for the set's
-// size; the set is not empty.
-template <typename Keep>
-void WithSet(const char* set, Keep keep)
-{
-    const std::size_t size = SetSize(set, QuadSet::kMaxMembers);
-    if (size <= PairSet::kMaxMembers)
-        keep(PairSet(set));
-    else if (size <= QuadSet::kMaxMembers)
-        keep(QuadSet(set));
-    else
-        keep(ByteSet(set));
 }
 
 // KeepSpan over every string of [begin, end), the set read once. The empty
@@ -199,38 +39,23 @@ void KeepSpans(std::string* begin, std::string* end, const char* set, bool strip
                 text->clear();
         return;
     }
-    WithSet(set, [&](const auto& members) {
+    Sets::WithSet(set, [&](const auto& members) {
         for (std::string* text = begin; text != end; ++text)
-            KeepSpan(*text, members, strip);
+            CutTo(*text, Sets::SpanOf(text->data(), text->size(), Readable(*text), members, strip));
     });
 }
 
-// The string forms. A span that fits a new string's inline buffer is copied
+// The string forms. A range that fits a new string's inline buffer is copied
 // into one (no allocation, and no bytes moved within the text first); a
 // longer one is cut where it stands in the text, whose buffer leaves by a
 // move. A text that keeps nothing gives a new empty string, not the text's
-// buffer. The set is not empty.
-template <typename Set>
-inline __attribute__((always_inline)) std::string SpanString(std::string& text, const Set& members, bool strip)
+// buffer.
+std::string KeptString(std::string& text, Ranges::Range kept)
 {
-    const Span span = SpanOf(text, members, strip);
-    const std::size_t kept = span.end - span.first;
-    if (kept <= std::string().capacity())
-        return std::string(text.data() + span.first, kept);
-    CutTo(text, span);
+    if (kept.size <= std::string().capacity())
+        return std::string(text.data() + kept.offset, kept.size);
+    CutTo(text, Span{kept.offset, kept.offset + kept.size});
     return std::move(text);
-}
-
-// Written out, not through WithSet: a short text's whole cut costs about as
-// much as the call and the captures of a lambda.
-inline __attribute__((always_inline)) std::string SpanString(std::string& text, const char* set, bool strip)
-{
-    const std::size_t size = SetSize(set, QuadSet::kMaxMembers);
-    if (size <= PairSet::kMaxMembers)
-        return SpanString(text, PairSet(set), strip);
-    if (size <= QuadSet::kMaxMembers)
-        return SpanString(text, QuadSet(set), strip);
-    return SpanString(text, ByteSet(set), strip);
 }
 
 }  // namespace
@@ -238,16 +63,12 @@ inline __attribute__((always_inline)) std::string SpanString(std::string& text, 
 // The Trim of the header for the texts and sets its inline part leaves.
 std::string Detail::TrimAny(std::string& text, const char* set)
 {
-    if (*set == '\0')
-        return std::move(text);  // nothing to strip
-    return SpanString(text, set, true);
+    return KeptString(text, Ranges::TrimRange(text.data(), text.size(), Readable(text), set));
 }
 
 std::string TrimValid(std::string text, const char* set)
 {
-    if (*set == '\0')
-        return std::string();  // nothing wanted
-    return SpanString(text, set, false);
+    return KeptString(text, Ranges::TrimValidRange(text.data(), text.size(), Readable(text), set));
 }
 
 // Each entry is cut where it stands (no copy), the set read once.
@@ -270,10 +91,10 @@ bool IsSpace(char c)
 
 std::string RemoveBlanks(const std::string& text)
 {
-    const Span span = FindSpan(text.data(), text.size(), PairSet(" \t"), true);
-    if (span.first == span.end)
-        return text;  // empty, or blanks only: unchanged
-    return std::string(text.data() + span.first, span.end - span.first);
+    const Ranges::Range kept = Ranges::RemoveBlanksRange(text.data(), text.size());
+    if (kept.size == text.size())
+        return text;
+    return std::string(text.data() + kept.offset, kept.size);
 }
 
 }  // namespace NStringTool
