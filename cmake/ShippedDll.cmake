@@ -42,7 +42,7 @@ endif()
 function(advancedentrysilent_product_code target)
   get_target_property(type ${target} TYPE)
   if(WIN32 AND type STREQUAL "STATIC_LIBRARY")
-    target_link_libraries(${target} PUBLIC AdvancedEntrySilentWindowsLibraries)
+    target_link_libraries(${target} PUBLIC $<BUILD_INTERFACE:AdvancedEntrySilentWindowsLibraries>)
   endif()
   target_compile_options(${target} PRIVATE
     "$<$<COMPILE_LANGUAGE:CXX>:${ADVANCEDENTRYSILENT_PRODUCT_FLAGS}>"

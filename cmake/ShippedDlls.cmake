@@ -15,7 +15,8 @@
 #   WHAT      what it is, for the size table ("x86, WHAT")
 #   LZMA_BUDGET  the largest size of its LZMA-compressed bytes (xz --format=lzma -9)
 #   IMPORTS   Windows DLLs it may import besides KERNEL32, ADVAPI32, SHELL32, msvcrt
-#   NO_SSE2   it does not link the string tools (no SSE2 compares to find)
+#   NO_SSE2   its code reaches no SSE2 path of the string tools (no SSE2
+#             compares to find: the rules it calls walk with memchr)
 #
 # A build makes the DLLs of its own architecture; the win32 build's list also
 # names the x64 reader in ADVANCEDENTRYSILENT_READER_X64_BIN (the win64
@@ -25,15 +26,15 @@
 # "-" for none; LZMA "-" for no budget; SSE2 "required" or "none").
 
 advancedentrysilent_ships(Product x86 AdvancedEntrySilent AdvancedEntrySilent.dll Bin/AdvancedEntrySilent.dll
-  40960 "the product DLL" LZMA_BUDGET 20480)
+  40960 "the product DLL" LZMA_BUDGET 20480 NO_SSE2)
 advancedentrysilent_ships(NsisPluginAnsi x86 AdvancedEntrySilentNsisAnsi nsis/x86-ansi/AdvancedEntrySilentNsis.dll
-  Plugins/x86-ansi/AdvancedEntrySilentNsis.dll 49152 "NSIS x86-ansi")
+  Plugins/x86-ansi/AdvancedEntrySilentNsis.dll 49152 "NSIS x86-ansi" NO_SSE2)
 advancedentrysilent_ships(NsisPluginUnicode x86 AdvancedEntrySilentNsisUnicode nsis/x86-unicode/AdvancedEntrySilentNsis.dll
-  Plugins/x86-unicode/AdvancedEntrySilentNsis.dll 49152 "NSIS x86-unicode")
+  Plugins/x86-unicode/AdvancedEntrySilentNsis.dll 49152 "NSIS x86-unicode" NO_SSE2)
 advancedentrysilent_ships(InnoCompanion x86 AdvancedEntrySilentInno inno/AdvancedEntrySilentInno.dll
-  Inno/AdvancedEntrySilentInno.dll 49152 "the Inno Setup companion")
+  Inno/AdvancedEntrySilentInno.dll 49152 "the Inno Setup companion" NO_SSE2)
 advancedentrysilent_ships(Msi x86 AdvancedEntrySilentMsi AdvancedEntrySilentMsi.dll MSI/AdvancedEntrySilentMsi.dll
-  65536 "the Windows Installer custom actions" IMPORTS msi)
+  65536 "the Windows Installer custom actions" IMPORTS msi NO_SSE2)
 advancedentrysilent_ships(Reader x86 Reader AdvancedEntrySilentReader.dll Reader/lib/x86/AdvancedEntrySilentReader.dll
   49152 "the reader" NO_SSE2)
 advancedentrysilent_ships(ReaderX64 x64 Reader AdvancedEntrySilentReader.dll Reader/lib/x64/AdvancedEntrySilentReader.dll
