@@ -4,8 +4,15 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
-set(CMAKE_C_COMPILER   x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+# ADVANCEDENTRYSILENT_MINGW_THREADS=win32 picks the win32 thread model's
+# compilers instead: the shipped DLLs, which link no runtime, come out the
+# same (scripts/test-toolchains.sh compares them); the tests need posix.
+if(NOT ADVANCEDENTRYSILENT_MINGW_THREADS)
+  set(ADVANCEDENTRYSILENT_MINGW_THREADS posix)
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ADVANCEDENTRYSILENT_MINGW_THREADS)
+set(CMAKE_C_COMPILER   x86_64-w64-mingw32-gcc-${ADVANCEDENTRYSILENT_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-${ADVANCEDENTRYSILENT_MINGW_THREADS})
 set(CMAKE_RC_COMPILER  x86_64-w64-mingw32-windres)
 set(CMAKE_OBJDUMP      x86_64-w64-mingw32-objdump)
 

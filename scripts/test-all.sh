@@ -9,8 +9,9 @@
 # compared byte for byte, the signing hook, and NSIS and Inno Setup installers
 # and a Windows Installer package built from the released package and run
 # silently under Wine (32-bit and 64-bit prefixes); last, the shipped DLLs
-# built a second time by Clang 14 and lld, their load cycles, the adapter
-# table and the end-to-end suites (scripts/test-clang.sh).
+# built by the other toolchains: GCC's win32 thread model (the same bytes),
+# Clang 14 and lld (their load cycles, the adapter table and the end-to-end
+# suites; scripts/test-toolchains.sh).
 # Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,5 +64,5 @@ echo "=== inno"
 bash scripts/test-inno.sh build/release/package/AdvancedEntrySilent-*-win32
 echo "=== msi"
 bash scripts/test-msi.sh build/release/package/AdvancedEntrySilent-*-win32
-echo "=== clang (the shipped DLLs built by Clang 14 and lld: load cycles, adapter table, end-to-end)"
-bash scripts/test-clang.sh
+echo "=== toolchains (the shipped DLLs by GCC's win32 thread model, the same bytes; by Clang 14 and lld: load cycles, adapter table, end-to-end)"
+bash scripts/test-toolchains.sh
