@@ -21,7 +21,6 @@
 #include "AllocationFaults.h"
 #include "DebugOutput.h"
 #include "Files.h"
-#include "LoadCycles.h"
 #include "NsisFakeStack.h"
 #include "ProcessResources.h"
 #include "ReaderOutOfMemory.h"
@@ -42,7 +41,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
