@@ -239,14 +239,6 @@ protected:
         RemoveDirectoryA(folder_.c_str());
     }
 
-    // The path of the shipped DLL `name` (a test failure when the list has none).
-    static std::string ShippedPath(const char* name)
-    {
-        const std::optional<TestSupport::ShippedDll> dll = TestSupport::FindShippedDll(name);
-        EXPECT_TRUE(dll) << "the list of shipped DLLs (ADVANCEDENTRYSILENT_SHIPPED_DLLS) names no " << name;
-        return dll ? dll->Path : std::string();
-    }
-
     static void ExpectFlat(const std::string& dll, const std::vector<ModuleCall>& calls)
     {
         ASSERT_FALSE(dll.empty());
@@ -265,22 +257,22 @@ protected:
 
 TEST_F(LoadCycles, ProductKeepsNothing)
 {
-    ExpectFlat(ShippedPath("Product"), ProductCalls());
+    ExpectFlat(TestSupport::ShippedDllPath("Product"), ProductCalls());
 }
 
 TEST_F(LoadCycles, NsisPluginAnsiKeepsNothing)
 {
-    ExpectFlat(ShippedPath("NsisPluginAnsi"), NsisCalls(1));
+    ExpectFlat(TestSupport::ShippedDllPath("NsisPluginAnsi"), NsisCalls(1));
 }
 
 TEST_F(LoadCycles, NsisPluginUnicodeKeepsNothing)
 {
-    ExpectFlat(ShippedPath("NsisPluginUnicode"), NsisCalls(2));
+    ExpectFlat(TestSupport::ShippedDllPath("NsisPluginUnicode"), NsisCalls(2));
 }
 
 TEST_F(LoadCycles, InnoCompanionKeepsNothing)
 {
-    ExpectFlat(ShippedPath("InnoCompanion"), InnoCalls());
+    ExpectFlat(TestSupport::ShippedDllPath("InnoCompanion"), InnoCalls());
 }
 
 TEST_F(LoadCycles, MsiKeepsNothing)
@@ -294,14 +286,14 @@ TEST_F(LoadCycles, MsiKeepsNothing)
         GTEST_SKIP() << package << " is missing: wixl, which makes it, was not found at build time";
     MSIHANDLE session = 0;
     ASSERT_EQ(MsiOpenPackageA(package.c_str(), &session), static_cast<UINT>(ERROR_SUCCESS)) << package;
-    const std::string dll = ShippedPath("Msi");
+    const std::string dll = TestSupport::ShippedDllPath("Msi");
     ExpectFlat(dll, MsiCalls(dll, session));
     MsiCloseHandle(session);
 }
 
 TEST_F(LoadCycles, ReaderKeepsNothing)
 {
-    ExpectFlat(ShippedPath("Reader"),
+    ExpectFlat(TestSupport::ShippedDllPath("Reader"),
                TestSupport::ReaderCalls(L"hardening-LoadCycles"));
 }
 
@@ -310,7 +302,7 @@ TEST_F(LoadCycles, ReaderX64KeepsNothing)
     if (!TestSupport::RunsUnderWow64())
         GTEST_SKIP() << "a 32-bit prefix runs no 64-bit programs";
     // The x64 program beside the x64 reader cycles it.
-    const std::string dll = ShippedPath("ReaderX64");
+    const std::string dll = TestSupport::ShippedDllPath("ReaderX64");
     ASSERT_FALSE(dll.empty());
     const std::string program = dll.substr(0, dll.find_last_of('\\') + 1) + "reader-load-cycles.exe";
     const TestSupport::ProgramRun run =
@@ -323,19 +315,7 @@ TEST_F(LoadCycles, ReaderX64KeepsNothing)
 // one would otherwise pass as an entry that runs no test.
 TEST(ShippedDllCycles, EveryListedDllHasACycle)
 {
-    const std::vector<TestSupport::ShippedDll> dlls = TestSupport::ShippedDlls();
-    ASSERT_FALSE(dlls.empty()) << "the list of shipped DLLs (ADVANCEDENTRYSILENT_SHIPPED_DLLS) is not read";
-    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
-    for (const TestSupport::ShippedDll& dll : dlls) {
-        bool found = false;
-        for (int i = 0; i < unit.total_test_suite_count() && !found; ++i) {
-            const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
-            for (int j = 0; j < suite.total_test_count() && !found; ++j)
-                found = std::string(suite.name()) == "LoadCycles" &&
-                        suite.GetTestInfo(j)->name() == dll.Name + "KeepsNothing";
-        }
-        EXPECT_TRUE(found) << "no LoadCycles." << dll.Name << "KeepsNothing for " << dll.Packaged;
-    }
+    TestSupport::ExpectATestForEveryShippedDll("LoadCycles", "KeepsNothing");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "UnixShell.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -57,6 +59,29 @@ std::optional<ShippedDll> FindShippedDll(const std::string& name)
         if (dll.Name == name)
             return dll;
     return std::nullopt;
+}
+
+std::string ShippedDllPath(const std::string& name)
+{
+    const std::optional<ShippedDll> dll = FindShippedDll(name);
+    EXPECT_TRUE(dll) << "the list of shipped DLLs (ADVANCEDENTRYSILENT_SHIPPED_DLLS) names no " << name;
+    return dll ? dll->Path : std::string();
+}
+
+void ExpectATestForEveryShippedDll(const std::string& suite, const std::string& suffix)
+{
+    const std::vector<ShippedDll> dlls = ShippedDlls();
+    ASSERT_FALSE(dlls.empty()) << "the list of shipped DLLs (ADVANCEDENTRYSILENT_SHIPPED_DLLS) is not read";
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    for (const ShippedDll& dll : dlls) {
+        bool found = false;
+        for (int i = 0; i < unit.total_test_suite_count() && !found; ++i) {
+            const ::testing::TestSuite& tests = *unit.GetTestSuite(i);
+            for (int j = 0; j < tests.total_test_count() && !found; ++j)
+                found = tests.name() == suite && tests.GetTestInfo(j)->name() == dll.Name + suffix;
+        }
+        EXPECT_TRUE(found) << "no " << suite << "." << dll.Name << suffix << " for " << dll.Packaged;
+    }
 }
 
 }  // namespace TestSupport

@@ -27,4 +27,14 @@ std::vector<ShippedDll> ShippedDlls();
 // The DLL the list names `name`, or nullopt.
 std::optional<ShippedDll> FindShippedDll(const std::string& name);
 
+// The path of the DLL the list names `name`; "" and a test failure when the
+// list names none.
+std::string ShippedDllPath(const std::string& name);
+
+// Fails the running test for each DLL of the list that has no test
+// `suite`.<its name><suffix> in this program (a DLL added to the list
+// without its test would otherwise pass as an entry that runs nothing), and
+// when the list cannot be read.
+void ExpectATestForEveryShippedDll(const std::string& suite, const std::string& suffix);
+
 }  // namespace TestSupport
