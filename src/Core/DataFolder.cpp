@@ -143,11 +143,11 @@ StepFailure HoldDataFolder(WideView documents, WideView appName, FolderUse use, 
     Block<LONGLONG> listing;
     if (!levels.Reserve(left + 1) || !actual.Reserve(kLongestPath) || !listing.Allocate(kListingRoom))
         return Outcome::OutOfMemory;
-    const HANDLE root =
-        OpenFolder(documents, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll);
-    if (root == INVALID_HANDLE_VALUE)
+    ScopedHandle root(
+        OpenFolder(documents, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll));
+    if (!root.Valid())
         return GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? Outcome::OutOfMemory : Outcome::DataFolderDenied;
-    if (!levels.Append(ScopedHandle(root)))
+    if (!levels.Append(std::move(root)))
         return Outcome::OutOfMemory;  // not reached: the room is reserved
     WideText expected;
     switch (FinalPath(levels.back().Get(), actual)) {

@@ -56,8 +56,7 @@ Verdict VerdictOfError(Outcome outcome, const char* what, long code)
 {
     Text detail;
     const bool negative = code < 0;
-    const unsigned long long magnitude =
-        negative ? 0ull - static_cast<unsigned long long>(code) : static_cast<unsigned long long>(code);
+    const unsigned long magnitude = negative ? 0ul - static_cast<unsigned long>(code) : static_cast<unsigned long>(code);
     if ((what && *what && (!detail.Append(what) || !detail.Append(": "))) || !detail.Append("error ") ||
         (negative && !detail.Append('-')) || !AppendDecimal(detail, magnitude))
         return Verdict();
@@ -83,6 +82,19 @@ bool OutcomeLine(const char* product, const char* version, const char* exportNam
     }
     line = std::move(built);
     return true;
+}
+
+void OutcomeLineHead(const char* product, const char* version, const char* exportName, Outcome outcome,
+                     char* buffer, std::size_t size)
+{
+    if (size == 0)
+        return;
+    std::size_t at = 0;
+    const char* const parts[] = {product, " ", version, ": ", exportName, ": ", OutcomeWord(outcome)};
+    for (const char* part : parts)
+        for (const char* c = part; *c && at + 1 < size; ++c)
+            buffer[at++] = *c;
+    buffer[at] = '\0';
 }
 
 }  // namespace AdvancedEntrySilent

@@ -86,4 +86,10 @@ Verdict VerdictOfError(Outcome outcome, const char* what, long code);
 [[nodiscard]] bool OutcomeLine(const char* product, const char* version, const char* exportName,
                                const Verdict& verdict, Text& line);
 
+// The line without a detail, "<product> <version>: <export>: <word>", into
+// `buffer` (`size` bytes, NUL-terminated, cut to fit): what is told, with no
+// memory at all, when there is none for the whole line.
+void OutcomeLineHead(const char* product, const char* version, const char* exportName, Outcome outcome,
+                     char* buffer, std::size_t size);
+
 }  // namespace AdvancedEntrySilent

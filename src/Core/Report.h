@@ -7,8 +7,9 @@ namespace AdvancedEntrySilent {
 
 // Sends OutcomeLine(product, <this build's version>, function, verdict)
 // through OutputDebugStringA, for DebugView, a debugger, or Wine's
-// warn+debugstr channel. Nothing is written to disk. When building the
-// line runs out of memory, nothing is sent.
+// warn+debugstr channel. Nothing is written to disk. When there is no memory
+// for the line, its head is sent (OutcomeLineHead): the outcome word without
+// the detail.
 void Report(const char* product, const char* function, const Verdict& verdict) noexcept;
 
 // This build's version, "1.2.0" for instance.

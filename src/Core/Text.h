@@ -2,11 +2,13 @@
 // one kind of string the shipped code holds. Nothing here throws or aborts.
 // A call that needs memory is marked [[nodiscard]] and returns false when
 // the heap has none; the object is then as it was before the call. Memory
-// comes from the C runtime's malloc (msvcrt.dll on Windows). Portable C++.
+// comes from the current call's reserve, else from the heap (CallMemory.h).
+// Portable C++.
 #pragma once
 
+#include "CallMemory.h"
+
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -115,7 +117,7 @@ public:
     using View = BasicTextView<Char>;
 
     BasicText() = default;
-    ~BasicText() { std::free(data_); }
+    ~BasicText() { Free(data_); }
     BasicText(const BasicText&) = delete;
     BasicText& operator=(const BasicText&) = delete;
     BasicText(BasicText&& other) noexcept : data_(other.data_), size_(other.size_), room_(other.room_)
@@ -126,7 +128,7 @@ public:
     BasicText& operator=(BasicText&& other) noexcept
     {
         if (this != &other) {
-            std::free(data_);
+            Free(data_);
             data_ = other.data_;
             size_ = other.size_;
             room_ = other.room_;
@@ -159,7 +161,7 @@ public:
             return true;
         if (count >= static_cast<std::size_t>(-1) / sizeof(Char) - 1)
             return false;
-        Char* grown = static_cast<Char*>(std::realloc(data_, (count + 1) * sizeof(Char)));
+        Char* grown = static_cast<Char*>(Reallocate(data_, (count + 1) * sizeof(Char)));
         if (!grown)
             return false;
         if (!data_)
@@ -290,10 +292,11 @@ using TextView = BasicTextView<char>;
 using WideText = BasicText<wchar_t>;
 using WideView = BasicTextView<wchar_t>;
 
-// `number` in decimal after `text`.
-[[nodiscard]] inline bool AppendDecimal(Text& text, unsigned long long number)
+// `number` in decimal after `text`. (32 bits: a 64-bit division would link
+// a helper of libgcc's on x86.)
+[[nodiscard]] inline bool AppendDecimal(Text& text, unsigned long number)
 {
-    char digits[24];
+    char digits[12];
     std::size_t at = sizeof digits;
     do {
         digits[--at] = static_cast<char>('0' + number % 10);
@@ -308,7 +311,11 @@ template <class T>
 class List {
 public:
     List() = default;
-    ~List() { clear(); std::free(items_); }
+    ~List()
+    {
+        clear();
+        Free(items_);
+    }
     List(const List&) = delete;
     List& operator=(const List&) = delete;
     List(List&& other) noexcept : items_(other.items_), size_(other.size_), room_(other.room_)
@@ -320,7 +327,7 @@ public:
     {
         if (this != &other) {
             clear();
-            std::free(items_);
+            Free(items_);
             items_ = other.items_;
             size_ = other.size_;
             room_ = other.room_;
@@ -348,14 +355,14 @@ public:
             return true;
         if (count > static_cast<std::size_t>(-1) / sizeof(T))
             return false;
-        T* grown = static_cast<T*>(std::malloc(count * sizeof(T)));
+        T* grown = static_cast<T*>(AdvancedEntrySilent::Allocate(count * sizeof(T)));
         if (!grown)
             return false;
         for (std::size_t i = 0; i < size_; ++i) {
             new (grown + i) T(std::move(items_[i]));
             items_[i].~T();
         }
-        std::free(items_);
+        Free(items_);
         items_ = grown;
         room_ = count;
         return true;
@@ -393,7 +400,7 @@ template <class T>
 class Block {
 public:
     Block() = default;
-    ~Block() { std::free(items_); }
+    ~Block() { Free(items_); }
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
 
@@ -401,10 +408,19 @@ public:
     // when there is no memory for them.
     [[nodiscard]] bool Allocate(std::size_t count)
     {
-        std::free(items_);
-        items_ = count == 0 ? nullptr : static_cast<T*>(std::calloc(count, sizeof(T)));
-        size_ = items_ ? count : 0;
-        return items_ != nullptr || count == 0;
+        Free(items_);
+        items_ = nullptr;
+        size_ = 0;
+        if (count == 0)
+            return true;
+        if (count > static_cast<std::size_t>(-1) / sizeof(T))
+            return false;
+        items_ = static_cast<T*>(AdvancedEntrySilent::Allocate(count * sizeof(T)));
+        if (!items_)
+            return false;
+        std::memset(items_, 0, count * sizeof(T));
+        size_ = count;
+        return true;
     }
     T* data() { return items_; }
     const T* data() const { return items_; }

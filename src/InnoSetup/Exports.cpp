@@ -3,9 +3,11 @@
 // UTF-16 strings (Inno Setup 6 is Unicode only), runs the core, copies the
 // outcome word (and the data folder) into buffers the script owns, tells
 // the outcome in one line of debug output; a shortage of memory is the
-// outcome out-of-memory, as every other failure is an outcome. Each returns the length of the outcome word it copied, or 0 when
+// outcome out-of-memory, as every other failure is an outcome. The call's
+// memory is taken first (CallMemory): without it, nothing is done. Each returns the length of the outcome word it copied, or 0 when
 // the outcome buffer is too small for the word.
 #include "ApplicationRecords.h"
+#include "CallMemory.h"
 #include "CallerBuffer.h"
 #include "Configuration.h"
 #include "DataFolderRegistration.h"
@@ -57,6 +59,15 @@ int Finish(const char* function, const Verdict& verdict, wchar_t* outcome, int o
     return copied;
 }
 
+// `work()`'s verdict, finished as Finish does, in the call's own memory;
+// out-of-memory, with nothing done, when there is none.
+template <class Work>
+int Run(const char* function, wchar_t* outcome, int outcomeCapacity, Work work) noexcept
+{
+    const AdvancedEntrySilent::CallMemory memory;
+    return Finish(function, memory.Reserved() ? work() : VerdictOf(Outcome::OutOfMemory), outcome, outcomeCapacity);
+}
+
 }  // namespace
 
 // Configure(AppName, CommandLine, Outcome, OutcomeCapacity, Folder,
@@ -66,8 +77,10 @@ int Finish(const char* function, const Verdict& verdict, wchar_t* outcome, int o
 extern "C" int __stdcall Configure(const wchar_t* appName, const wchar_t* commandLine, wchar_t* outcome,
                                    int outcomeCapacity, wchar_t* folder, int folderCapacity)
 {
+    const AdvancedEntrySilent::CallMemory memory;
     AdvancedEntrySilent::HandedFolder handed;
-    const Verdict verdict = RunConfigure(appName, commandLine, handed);
+    const Verdict verdict =
+        memory.Reserved() ? RunConfigure(appName, commandLine, handed) : VerdictOf(Outcome::OutOfMemory);
     if (verdict.Outcome == Outcome::OutOfMemory)
         handed.Wide.clear();
     InnoSetup::CopyToCaller(handed.Wide.data(), handed.Wide.size(), folder, folderCapacity);
@@ -78,24 +91,23 @@ extern "C" int __stdcall Configure(const wchar_t* appName, const wchar_t* comman
 // documents folder as DataFolder under HKLM\SOFTWARE\Varnholt\Quenby.
 extern "C" int __stdcall RegisterDataFolder(HWND owner, wchar_t* outcome, int outcomeCapacity)
 {
-    return Finish("RegisterDataFolder", AdvancedEntrySilent::RegisterDataFolder(owner), outcome, outcomeCapacity);
+    return Run("RegisterDataFolder", outcome, outcomeCapacity, [&] { return AdvancedEntrySilent::RegisterDataFolder(owner); });
 }
 
 // UnregisterDataFolder(Outcome, OutcomeCapacity): deletes DataFolder (the
 // 32-bit view), for the uninstaller of the vendor's last application.
 extern "C" int __stdcall UnregisterDataFolder(wchar_t* outcome, int outcomeCapacity)
 {
-    return Finish("UnregisterDataFolder", AdvancedEntrySilent::UnregisterDataFolder(), outcome, outcomeCapacity);
+    return Run("UnregisterDataFolder", outcome, outcomeCapacity, [] { return AdvancedEntrySilent::UnregisterDataFolder(); });
 }
 
 // RemoveConfiguration(AppName, Outcome, OutcomeCapacity): the uninstall
 // step; removes what Configure made for AppName.
 extern "C" int __stdcall RemoveConfiguration(const wchar_t* appName, wchar_t* outcome, int outcomeCapacity)
 {
-    const Verdict verdict = WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
-        return AdvancedEntrySilent::RemoveConfiguration(name);
+    return Run("RemoveConfiguration", outcome, outcomeCapacity, [&] {
+        return WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) { return AdvancedEntrySilent::RemoveConfiguration(name); });
     });
-    return Finish("RemoveConfiguration", verdict, outcome, outcomeCapacity);
 }
 
 // RegisterApplication(Owner, AppName, Outcome, OutcomeCapacity): the
@@ -104,10 +116,9 @@ extern "C" int __stdcall RemoveConfiguration(const wchar_t* appName, wchar_t* ou
 extern "C" int __stdcall RegisterApplication(HWND owner, const wchar_t* appName, wchar_t* outcome,
                                              int outcomeCapacity)
 {
-    const Verdict verdict = WithAppName(appName, [&](const AdvancedEntrySilent::AppNameText& name) {
-        return AdvancedEntrySilent::RegisterApplication(owner, name, kProduct);
+    return Run("RegisterApplication", outcome, outcomeCapacity, [&] {
+        return WithAppName(appName, [&](const AdvancedEntrySilent::AppNameText& name) { return AdvancedEntrySilent::RegisterApplication(owner, name, kProduct); });
     });
-    return Finish("RegisterApplication", verdict, outcome, outcomeCapacity);
 }
 
 // UnregisterApplication(AppName, Outcome, OutcomeCapacity): the ordinary
@@ -115,10 +126,9 @@ extern "C" int __stdcall RegisterApplication(HWND owner, const wchar_t* appName,
 // when no application of the vendor remains.
 extern "C" int __stdcall UnregisterApplication(const wchar_t* appName, wchar_t* outcome, int outcomeCapacity)
 {
-    const Verdict verdict = WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
-        return AdvancedEntrySilent::UnregisterApplication(name);
+    return Run("UnregisterApplication", outcome, outcomeCapacity, [&] {
+        return WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) { return AdvancedEntrySilent::UnregisterApplication(name); });
     });
-    return Finish("UnregisterApplication", verdict, outcome, outcomeCapacity);
 }
 
 // UnregisterLastApplication(AppName, Outcome, OutcomeCapacity): the
@@ -126,8 +136,7 @@ extern "C" int __stdcall UnregisterApplication(const wchar_t* appName, wchar_t* 
 // earlier applications' marker and DataFolder go, whatever else is recorded.
 extern "C" int __stdcall UnregisterLastApplication(const wchar_t* appName, wchar_t* outcome, int outcomeCapacity)
 {
-    const Verdict verdict = WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) {
-        return AdvancedEntrySilent::UnregisterLastApplication(name);
+    return Run("UnregisterLastApplication", outcome, outcomeCapacity, [&] {
+        return WithAppName(appName, [](const AdvancedEntrySilent::AppNameText& name) { return AdvancedEntrySilent::UnregisterLastApplication(name); });
     });
-    return Finish("UnregisterLastApplication", verdict, outcome, outcomeCapacity);
 }

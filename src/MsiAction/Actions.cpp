@@ -7,6 +7,7 @@
 // runs.
 #include "ActionData.h"
 #include "ApplicationRecords.h"
+#include "CallMemory.h"
 #include "Configuration.h"
 #include "ConfigurationBackup.h"
 #include "DataFolderRegistration.h"
@@ -53,19 +54,24 @@ Found ReadProperty(MSIHANDLE session, const wchar_t* name, WideText& value)
 
 // The outcome line into the installation log (an informational message:
 // "/l*v" and "/li" logs show it) and, through Report, the debug output.
-// Without memory for the line, the log gets none.
+// Without memory for the line, the log gets its head (OutcomeLineHead: no
+// character there needs escaping).
 void Tell(MSIHANDLE session, const char* function, const Verdict& verdict) noexcept
 {
     Text line;
     Text escaped;
+    char head[256];
+    const char* told = head;
     if (OutcomeLine(kProduct, ProductVersion(), function, verdict, line) &&
-        MsiAction::EscapedForFormatting(line, escaped)) {
-        const MSIHANDLE record = MsiCreateRecord(0);
-        if (record != 0) {
-            MsiRecordSetStringA(record, 0, escaped.c_str());
-            MsiProcessMessage(session, INSTALLMESSAGE_INFO, record);
-            MsiCloseHandle(record);
-        }
+        MsiAction::EscapedForFormatting(line, escaped))
+        told = escaped.c_str();
+    else
+        OutcomeLineHead(kProduct, ProductVersion(), function, verdict.Outcome, head, sizeof head);
+    const MSIHANDLE record = MsiCreateRecord(0);
+    if (record != 0) {
+        MsiRecordSetStringA(record, 0, told);
+        MsiProcessMessage(session, INSTALLMESSAGE_INFO, record);
+        MsiCloseHandle(record);
     }
     Report(kProduct, function, verdict);
 }
@@ -120,10 +126,11 @@ template <typename Step>
 UINT RunAction(MSIHANDLE session, const char* function, std::size_t count, Needs needs, Step step) noexcept
 {
     static_assert(kConfigureFields <= kMostFields, "ActionInput holds every action's fields");
+    const AdvancedEntrySilent::CallMemory memory;
     Verdict verdict = VerdictOf(Outcome::AppNameNull);
     WideText data;
     ActionInput input;
-    switch (ReadProperty(session, L"CustomActionData", data)) {
+    switch (memory.Reserved() ? ReadProperty(session, L"CustomActionData", data) : Found::NoMemory) {
     case Found::NoMemory: verdict = VerdictOf(Outcome::OutOfMemory); break;
     case Found::No: break;
     case Found::Yes:
@@ -153,6 +160,9 @@ UINT RunAction(MSIHANDLE session, const char* function, std::size_t count, Needs
 // app-name-null.
 extern "C" UINT __stdcall Prepare(MSIHANDLE session)
 {
+    const AdvancedEntrySilent::CallMemory memory;
+    if (!memory.Reserved())
+        return ERROR_SUCCESS;
     WideText appName;
     WideText path;
     WideText product;

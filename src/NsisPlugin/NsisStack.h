@@ -62,4 +62,32 @@ bool PushText(StackEntry** top, int stringSize, const NsisChar* text, std::size_
 // The same for a NUL-terminated ASCII text (an outcome word).
 bool PushAscii(StackEntry** top, int stringSize, const char* text) noexcept;
 
+// The entries a function pushes, allocated as PushText allocates one before
+// the function does anything, so that pushing its results at the end needs
+// no memory. Entries not pushed are freed when this ends.
+class PushRoom {
+public:
+    static constexpr std::size_t kMost = 2;
+
+    // `count` (at most kMost) entries for texts of `stringSize` characters;
+    // Taken() is false, with none held, when one cannot be had.
+    PushRoom(int stringSize, std::size_t count) noexcept;
+    ~PushRoom();
+    PushRoom(const PushRoom&) = delete;
+    PushRoom& operator=(const PushRoom&) = delete;
+
+    bool Taken() const { return count_ != 0; }
+
+    // As PushText and PushAscii, into the next entry held; false, and
+    // nothing pushed, when none is left.
+    bool Push(StackEntry** top, const NsisChar* text, std::size_t length) noexcept;
+    bool PushAscii(StackEntry** top, const char* text) noexcept;
+
+private:
+    StackEntry* entries_[kMost] = {};
+    std::size_t count_ = 0;
+    std::size_t next_ = 0;
+    int stringSize_ = 0;
+};
+
 }  // namespace NsisPlugin

@@ -1,9 +1,12 @@
 // The NSIS plug-in's functions. Each takes its arguments off NSIS's stack,
 // runs the same core as the callback-table exports and pushes its results;
 // a shortage of memory is the verdict out-of-memory, as every other failure
-// is a verdict. Each says how it ended in one line of debug output, as the
+// is a verdict. The entries it pushes and the call's memory are taken
+// before anything is done (PushRoom, CallMemory): without them, nothing is
+// done (and without the entries, nothing can be pushed). Each says how it ended in one line of debug output, as the
 // exports do.
 #include "ApplicationRecords.h"
+#include "CallMemory.h"
 #include "DataFolderRegistration.h"
 #include "NsisInput.h"
 #include "NsisStack.h"
@@ -22,6 +25,7 @@ using NsisPlugin::ExtraParameters;
 using NsisPlugin::NsisChar;
 using NsisPlugin::NsisText;
 using NsisPlugin::PoppedEntry;
+using NsisPlugin::PushRoom;
 using NsisPlugin::StackEntry;
 
 #ifdef ADVANCEDENTRYSILENT_NSIS_UNICODE
@@ -84,10 +88,21 @@ Verdict WithAppName(const PoppedEntry& appNameEntry, int stringSize, Step step)
 }
 
 // Pushes the verdict's outcome word and tells the outcome line.
-void Finish(const char* function, int stringSize, StackEntry** stackTop, const Verdict& verdict) noexcept
+void Finish(const char* function, PushRoom& room, StackEntry** stackTop, const Verdict& verdict) noexcept
 {
-    NsisPlugin::PushAscii(stackTop, stringSize, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
+    room.PushAscii(stackTop, AdvancedEntrySilent::OutcomeWord(verdict.Outcome));
     AdvancedEntrySilent::Report(kProduct, function, verdict);
+}
+
+// `work()`'s verdict pushed as its word, with the entry and the call's
+// memory taken first; out-of-memory, with nothing done, without them.
+template <class Work>
+void Run(const char* function, int stringSize, StackEntry** stackTop, Work work) noexcept
+{
+    PushRoom room(stringSize, 1);
+    const AdvancedEntrySilent::CallMemory memory;
+    Finish(function, room, stackTop,
+           room.Taken() && memory.Reserved() ? work() : AdvancedEntrySilent::VerdictOf(Outcome::OutOfMemory));
 }
 
 }  // namespace
@@ -102,19 +117,23 @@ extern "C" void __cdecl Configure(HWND, int stringSize, NsisChar*, StackEntry** 
     appName.Take(stackTop);
     commandLine.Take(stackTop);
 
+    PushRoom room(stringSize, 2);
+    const AdvancedEntrySilent::CallMemory memory;
     NsisText folder;
-    const Verdict verdict = RunConfigure(appName, commandLine, stringSize, folder);
+    const Verdict verdict = room.Taken() && memory.Reserved()
+                                ? RunConfigure(appName, commandLine, stringSize, folder)
+                                : AdvancedEntrySilent::VerdictOf(Outcome::OutOfMemory);
     if (verdict.Outcome == Outcome::OutOfMemory)
         folder.clear();
-    NsisPlugin::PushText(stackTop, stringSize, folder.data(), folder.size());
-    Finish("Configure", stringSize, stackTop, verdict);
+    room.Push(stackTop, folder.data(), folder.size());
+    Finish("Configure", room, stackTop, verdict);
 }
 
 // RegisterDataFolder: pushes the outcome word.
 extern "C" void __cdecl RegisterDataFolder(HWND parent, int stringSize, NsisChar*, StackEntry** stackTop,
                                            ExtraParameters*)
 {
-    Finish("RegisterDataFolder", stringSize, stackTop, AdvancedEntrySilent::RegisterDataFolder(parent));
+    Run("RegisterDataFolder", stringSize, stackTop, [&] { return AdvancedEntrySilent::RegisterDataFolder(parent); });
 }
 
 // RemoveConfiguration APPNAME: what an uninstaller calls. Removes index.dat,
@@ -126,10 +145,9 @@ extern "C" void __cdecl RemoveConfiguration(HWND, int stringSize, NsisChar*, Sta
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Finish("RemoveConfiguration", stringSize, stackTop,
-           WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
-               return AdvancedEntrySilent::RemoveConfiguration(name);
-           }));
+    Run("RemoveConfiguration", stringSize, stackTop, [&] {
+        return WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) { return AdvancedEntrySilent::RemoveConfiguration(name); });
+    });
 }
 
 // UnregisterDataFolder: what the uninstaller of the vendor's last
@@ -138,7 +156,7 @@ extern "C" void __cdecl RemoveConfiguration(HWND, int stringSize, NsisChar*, Sta
 extern "C" void __cdecl UnregisterDataFolder(HWND, int stringSize, NsisChar*, StackEntry** stackTop,
                                              ExtraParameters*)
 {
-    Finish("UnregisterDataFolder", stringSize, stackTop, AdvancedEntrySilent::UnregisterDataFolder());
+    Run("UnregisterDataFolder", stringSize, stackTop, [] { return AdvancedEntrySilent::UnregisterDataFolder(); });
 }
 
 // RegisterApplication APPNAME: the install's registration. Records APPNAME
@@ -149,10 +167,9 @@ extern "C" void __cdecl RegisterApplication(HWND parent, int stringSize, NsisCha
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Finish("RegisterApplication", stringSize, stackTop,
-           WithAppName(appName, stringSize, [&](const AdvancedEntrySilent::AppNameText& name) {
-               return AdvancedEntrySilent::RegisterApplication(parent, name, kProduct);
-           }));
+    Run("RegisterApplication", stringSize, stackTop, [&] {
+        return WithAppName(appName, stringSize, [&](const AdvancedEntrySilent::AppNameText& name) { return AdvancedEntrySilent::RegisterApplication(parent, name, kProduct); });
+    });
 }
 
 // UnregisterApplication APPNAME: the ordinary uninstall's registry step.
@@ -163,10 +180,9 @@ extern "C" void __cdecl UnregisterApplication(HWND, int stringSize, NsisChar*, S
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Finish("UnregisterApplication", stringSize, stackTop,
-           WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
-               return AdvancedEntrySilent::UnregisterApplication(name);
-           }));
+    Run("UnregisterApplication", stringSize, stackTop, [&] {
+        return WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) { return AdvancedEntrySilent::UnregisterApplication(name); });
+    });
 }
 
 // UnregisterLastApplication APPNAME: the registry step of the vendor's last
@@ -177,8 +193,7 @@ extern "C" void __cdecl UnregisterLastApplication(HWND, int stringSize, NsisChar
 {
     PoppedEntry appName;
     appName.Take(stackTop);
-    Finish("UnregisterLastApplication", stringSize, stackTop,
-           WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) {
-               return AdvancedEntrySilent::UnregisterLastApplication(name);
-           }));
+    Run("UnregisterLastApplication", stringSize, stackTop, [&] {
+        return WithAppName(appName, stringSize, [](const AdvancedEntrySilent::AppNameText& name) { return AdvancedEntrySilent::UnregisterLastApplication(name); });
+    });
 }

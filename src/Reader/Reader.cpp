@@ -5,6 +5,7 @@
 // AESR_OUT_OF_MEMORY, from the core's answer or from the reader's own text.
 #include "AdvancedEntrySilentReader.h"
 
+#include "CallMemory.h"
 #include "CodePage.h"
 #include "CommonDocuments.h"
 #include "ConfigFile.h"
@@ -175,6 +176,9 @@ int __cdecl AesrRegisteredDataFolder(wchar_t* buffer, size_t* size)
 {
     if (!BufferArguments(buffer, size))
         return AESR_INVALID_ARGUMENT;
+    const AdvancedEntrySilent::CallMemory memory;
+    if (!memory.Reserved())
+        return AESR_OUT_OF_MEMORY;
     WideText folder;
     const int status = RegisteredFolder(folder);
     return status == AESR_OK ? Give(folder.c_str(), folder.size(), buffer, size) : status;
@@ -184,6 +188,9 @@ int __cdecl AesrAppDataFolder(const wchar_t* appName, wchar_t* buffer, size_t* s
 {
     if (!appName || !BufferArguments(buffer, size))
         return AESR_INVALID_ARGUMENT;
+    const AdvancedEntrySilent::CallMemory memory;
+    if (!memory.Reserved())
+        return AESR_OUT_OF_MEMORY;
     WideText folder;
     const int status = AppFolder(appName, folder);
     return status == AESR_OK ? Give(folder.c_str(), folder.size(), buffer, size) : status;
@@ -193,6 +200,9 @@ int __cdecl AesrIndexFilePath(const wchar_t* appName, wchar_t* buffer, size_t* s
 {
     if (!appName || !BufferArguments(buffer, size))
         return AESR_INVALID_ARGUMENT;
+    const AdvancedEntrySilent::CallMemory memory;
+    if (!memory.Reserved())
+        return AESR_OUT_OF_MEMORY;
     WideText folder;
     const int status = AppFolder(appName, folder);
     if (status != AESR_OK)
@@ -207,6 +217,9 @@ int __cdecl AesrReadIndexFile(const wchar_t* path, char* bytes, size_t* size)
 {
     if (!path || !BufferArguments(bytes, size))
         return AESR_INVALID_ARGUMENT;
+    const AdvancedEntrySilent::CallMemory memory;
+    if (!memory.Reserved())
+        return AESR_OUT_OF_MEMORY;
     Text file;
     int status = ReadWhole(path, file);
     if (status != AESR_OK)
@@ -240,6 +253,10 @@ int __cdecl AesrIndexValue(const char* bytes, size_t length, int key, int form, 
     if (form == AESR_RAW)
         return Give(value->data(), value->size(), static_cast<char*>(buffer), size);
     const TextView chosen = form == AESR_PATH ? AdvancedEntrySilent::WithoutSurroundingQuotes(*value) : *value;
+    // The value's characters, and the block's own bytes.
+    const AdvancedEntrySilent::CallMemory memory((chosen.size() + 1) * sizeof(wchar_t) + 64);
+    if (!memory.Reserved())
+        return AESR_OUT_OF_MEMORY;
     WideText text;
     switch (AdvancedEntrySilent::WideFromAnsi(chosen, text)) {
     case Found::Yes: break;
