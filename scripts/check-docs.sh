@@ -21,7 +21,7 @@
 #   AdvancedEntrySilent*.dll files the build makes in bin/;
 # - the outcome lines the pages show are forms the code prints: each
 #   "<product> <version>: <function>: <word>" names a product, a function and
-#   a word of the sources (src/**/kProduct, the Report/Finish/RunAction names,
+#   a word of the sources (src/**/kProduct, the Report/Finish/Run/RunAction names,
 #   src/Core/Outcome.cpp's words); every product the sources print is in
 #   docs/TROUBLESHOOTING.md's adapter table and is found by its grep -E
 #   expression; each word of its outcome table and each word of a Setup log
@@ -158,7 +158,7 @@ fi
 words=$(sed -n 's/.*return "\([a-z-]*\)";.*/\1/p' "$root/src/Core/Outcome.cpp" | grep -vx unknown | sort -u)
 products=$(grep -rhoE 'kProduct = "[^"]+"|Report\("AdvancedEntrySilent"' "$root/src" |
   sed 's/^kProduct = "//; s/^Report("//; s/"$//' | sort -u)
-functions=$(grep -rhoE '(Finish\(|RunAction\(session, |Report\("AdvancedEntrySilent", )"[A-Za-z0-9]+"' "$root/src" |
+functions=$(grep -rhoE '(Finish\(|Run\(|RunAction\(session, |Report\("AdvancedEntrySilent", )"[A-Za-z0-9]+"' "$root/src" |
   sed 's/.*"\([A-Za-z0-9]*\)"$/\1/' | sort -u)
 wrong=
 while IFS=$'\t' read -r name line product function word; do
