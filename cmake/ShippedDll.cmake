@@ -27,9 +27,12 @@
 #   What is left to the caller: the sources and the .def file, OUTPUT_NAME,
 #   PREFIX "" and the output folder, target_link_libraries.
 
+# (-U_GLIBCXX_ASSERTIONS: the product code calls no libstdc++ function, not
+# even its assertion handler, whatever a toolchain file defines for the
+# tests' sake.)
 set(ADVANCEDENTRYSILENT_PRODUCT_FLAGS
   -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
-  -ffunction-sections -fdata-sections)
+  -ffunction-sections -fdata-sections -U_GLIBCXX_ASSERTIONS)
 
 # What product code links on Windows, and nothing more: Windows' own DLLs
 # and libgcc's helpers. A dependency of every product library, so that it

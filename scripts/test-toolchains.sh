@@ -8,8 +8,8 @@
 #     Wine the suites that drive the shipped DLLs as a host does: the load
 #     cycles of every shipped DLL (LoadCycleTest_*, label load-cycles), the
 #     adapter table (tests/adapter-table, label adapter-table) and the
-#     end-to-end suites (tests/end-to-end, label end-to-end). Builds only the
-#     programs those suites run.
+#     end-to-end suites (tests/end-to-end, label end-to-end), and each DLL's
+#     checks (dll_check_*). Builds only the programs those suites run.
 #   CLANG_JOBS=N   parallel build jobs (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,6 +53,9 @@ nice cmake --build build/win32-clang -j "$jobs" --target \
   LoadCycleTest AdapterTableTest \
   AdvancedEntryEndToEndTest CodePage1252Test CodePage932Test OutcomeLineTest \
   FieldDiskFullTest FieldDocumentsFormTest FieldKillTest FieldLinkTest FieldTwoWritersTest \
-  argv-probe codepage-probe installer-host
+  argv-probe codepage-probe installer-host ThreadRuntimeFixture
 ctest --test-dir build/win32-clang -L '^(load-cycles|adapter-table|end-to-end)$' \
   --output-on-failure -j "$jobs"
+# And the checks of each DLL as built by Clang and lld (its link map is
+# lld's), with the checks shown to fail on a DLL linked with the runtime.
+ctest --test-dir build/win32-clang -R '^dll_check_' --output-on-failure -j "$jobs"

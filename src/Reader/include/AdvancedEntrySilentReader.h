@@ -35,7 +35,9 @@ extern "C" {
 #endif
 
 #ifdef ADVANCEDENTRYSILENT_READER_BUILD
-#define AESR_API __declspec(dllexport)
+/* The library's .def file exports the functions, each at its ordinal (a
+   dllexport here as well makes lld number them by name instead). */
+#define AESR_API
 #else
 #define AESR_API __declspec(dllimport)
 #endif
