@@ -28,9 +28,10 @@ public:
     bool Reserved() const { return reserved_; }
 
 private:
-    void* arena_ = nullptr;
-    void* outer_ = nullptr;  // the arena of a call this one runs inside, if any
-    int slot_ = -1;
+    // (Unused where no reserve is taken.)
+    [[maybe_unused]] void* arena_ = nullptr;
+    [[maybe_unused]] void* outer_ = nullptr;  // the arena of a call this one runs inside, if any
+    [[maybe_unused]] int slot_ = -1;
     bool reserved_ = false;
 };
 
