@@ -9,6 +9,9 @@
 
 namespace NStringTool {
 namespace Sets {
+// Internal to each object that includes it, as the functions of a source
+// file of their own would be (GCC then inlines more of them).
+namespace {
 
 // The members of a NUL-terminated set as a table of 256 flags, for sets too
 // large for SmallSet's compares: building it is a few wide stores and one
@@ -172,5 +175,23 @@ inline __attribute__((always_inline)) auto WithSet(const char* set, Keep keep)
     return keep(ByteSet(set));
 }
 
+// The span of data[0, size) that Trim (strip) or TrimValid keeps against
+// `set`: the empty set strips nothing and wants nothing. Written out, not
+// through WithSet: a short text's whole cut costs about as much as the call
+// and the captures of a lambda. The one rule of both, inline for both fronts.
+inline __attribute__((always_inline)) Span KeptSpan(const char* data, std::size_t size, std::size_t readable,
+                                                    const char* set, bool strip)
+{
+    if (*set == '\0')
+        return strip ? Span{0, size} : Span{0, 0};
+    const std::size_t count = SetSize(set, QuadSet::kMaxMembers);
+    if (count <= PairSet::kMaxMembers)
+        return SpanOf(data, size, readable, PairSet(set), strip);
+    if (count <= QuadSet::kMaxMembers)
+        return SpanOf(data, size, readable, QuadSet(set), strip);
+    return SpanOf(data, size, readable, ByteSet(set), strip);
+}
+
+}  // namespace
 }  // namespace Sets
 }  // namespace NStringTool

@@ -22,40 +22,43 @@ public:
 
 // Appends the line's part of data[0, size) (TextRanges.h: a LF ends it, CRs
 // are dropped); returns the bytes consumed and sets *ended when a LF was met.
-std::size_t AppendLinePart(std::string& line, const char* data, std::size_t size, bool* ended)
+// (Inline: out of line, GCC reads short lines about a tenth slower.)
+[[gnu::always_inline]] inline std::size_t AppendLinePart(std::string& line, const char* data, std::size_t size,
+                                                         bool* ended)
 {
-    return NStringTool::Ranges::ScanLine(data, size, ended, [&](NStringTool::Ranges::Range run) {
+    return Ranges::ScanLine(data, size, ended, [&](Ranges::Range run) {
         line.append(data + run.offset, run.size);
         return true;
     });
 }
 
-// One character taken as get() takes it, with get()'s own handling of the
-// end, of a buffer that throws and of the exception mask, the standard
-// library's (this code is built without exceptions). A tied stream was
-// flushed once by the call's sentry; get()'s sentry would flush it again for
-// every refill, so the tie is set aside while get() cannot throw (an empty
-// exception mask), and kept where it can (it must not be lost then).
-std::istream::int_type GetOne(std::istream& in)
+// What get() does when its buffer throws: badbit, and the exception again
+// when badbit is in the exception mask; otherwise failbit too (that get()
+// extracted nothing), which throws ios_base::failure when failbit is in it.
+void FailAsGetDoes(std::istream& stream)
 {
-    std::ostream* const tie = in.tie();
-    if (tie == nullptr || in.exceptions() != std::ios_base::goodbit)
-        return in.get();
-    in.tie(nullptr);
-    const std::istream::int_type c = in.get();
-    in.tie(tie);
-    return c;
+    const std::ios_base::iostate mask = stream.exceptions();
+    stream.exceptions(std::ios_base::goodbit);
+    stream.setstate(std::ios_base::badbit);
+    if (mask & std::ios_base::badbit) {
+        try {
+            stream.exceptions(mask);  // throws ios_base::failure: badbit is set
+        } catch (const std::ios_base::failure&) {
+        }
+        throw;  // the buffer's own exception, still being handled by the caller
+    }
+    stream.exceptions(mask);
+    stream.setstate(std::ios_base::failbit);
 }
 
 }  // namespace
 
 // Works as the loop of get() calls that it replaces, on the stream buffer's
 // bytes: one sentry (a stream that is not good gets failbit and the call
-// ends), then the line rule on the buffered bytes. An empty buffer is
-// refilled by taking one byte with get() itself, which also sets eofbit and
-// failbit together at the end, as the last get() of the loop does, so with
-// failbit in the exception mask the exception leaves a line already without
-// CRs.
+// ends), then the line rule (Ranges::ScanLine) on the buffered bytes. An
+// empty buffer is refilled by taking one byte with sbumpc(), as get() would. Meeting the end sets eofbit and failbit together,
+// as the last get() does, so with failbit in the exception mask the exception
+// leaves a line already without CRs.
 int ReadLine(std::ifstream& stream, std::string* line)
 {
     line->clear();
@@ -70,21 +73,37 @@ int ReadLine(std::ifstream& stream, std::string* line)
     }
     std::streambuf& buffer = *in.rdbuf();
     using Traits = std::streambuf::traits_type;
-    bool ended = false;
-    while (!ended) {
+    std::ios_base::iostate state = std::ios_base::goodbit;
+    for (;;) {
         const char* const next = GetArea::Next(buffer);
         const std::size_t buffered = static_cast<std::size_t>(GetArea::End(buffer) - next);
         if (buffered == 0) {
-            const Traits::int_type c = GetOne(in);
-            if (Traits::eq_int_type(c, Traits::eof()))
-                break;  // get() has set the state
+            Traits::int_type c;
+            try {
+                c = buffer.sbumpc();
+            } catch (...) {
+                FailAsGetDoes(in);
+                return 1;
+            }
+            if (Traits::eq_int_type(c, Traits::eof())) {
+                state = std::ios_base::eofbit | std::ios_base::failbit;
+                break;
+            }
             const char byte = Traits::to_char_type(c);
+            bool ended = false;
             AppendLinePart(*line, &byte, 1, &ended);
+            if (ended)
+                break;
             continue;
         }
         const std::size_t span = buffered < INT_MAX ? buffered : INT_MAX;
+        bool ended = false;
         GetArea::Consume(buffer, static_cast<int>(AppendLinePart(*line, next, span, &ended)));
+        if (ended)
+            break;
     }
+    if (state != std::ios_base::goodbit)
+        in.setstate(state);
     return 1;
 }
 

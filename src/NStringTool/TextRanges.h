@@ -268,8 +268,9 @@ Range FilterUmlautRange(std::size_t size);
 // included; *ended tells whether a LF was met. A sink that stops leaves the
 // count at the bytes before the run it refused.
 //   "ab\rc\nd" -> runs (0,2) (3,1), 5 consumed, ended
+// (Always inline: a line's reading is mostly this call.)
 template <typename Sink>
-std::size_t ScanLine(const char* data, std::size_t size, bool* ended, Sink&& sink)
+[[gnu::always_inline]] inline std::size_t ScanLine(const char* data, std::size_t size, bool* ended, Sink&& sink)
 {
     const void* lf = size == 0 ? nullptr : std::memchr(data, '\n', size);
     const std::size_t stop = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;

@@ -50,11 +50,12 @@ void KeepSpans(std::string* begin, std::string* end, const char* set, bool strip
 // longer one is cut where it stands in the text, whose buffer leaves by a
 // move. A text that keeps nothing gives a new empty string, not the text's
 // buffer.
-std::string KeptString(std::string& text, Ranges::Range kept)
+inline __attribute__((always_inline)) std::string KeptString(std::string& text, Span kept)
 {
-    if (kept.size <= std::string().capacity())
-        return std::string(text.data() + kept.offset, kept.size);
-    CutTo(text, Span{kept.offset, kept.offset + kept.size});
+    const std::size_t size = kept.end - kept.first;
+    if (size <= std::string().capacity())
+        return std::string(text.data() + kept.first, size);
+    CutTo(text, kept);
     return std::move(text);
 }
 
@@ -63,12 +64,12 @@ std::string KeptString(std::string& text, Ranges::Range kept)
 // The Trim of the header for the texts and sets its inline part leaves.
 std::string Detail::TrimAny(std::string& text, const char* set)
 {
-    return KeptString(text, Ranges::TrimRange(text.data(), text.size(), Readable(text), set));
+    return KeptString(text, Sets::KeptSpan(text.data(), text.size(), Readable(text), set, true));
 }
 
 std::string TrimValid(std::string text, const char* set)
 {
-    return KeptString(text, Ranges::TrimValidRange(text.data(), text.size(), Readable(text), set));
+    return KeptString(text, Sets::KeptSpan(text.data(), text.size(), Readable(text), set, false));
 }
 
 // Each entry is cut where it stands (no copy), the set read once.

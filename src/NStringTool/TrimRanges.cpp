@@ -12,20 +12,11 @@ Range ToRange(Sets::Span span)
     return Range{span.first, span.end - span.first};
 }
 
-Range SpanRange(const char* data, std::size_t size, std::size_t readable, const char* set, bool strip)
-{
-    return Sets::WithSet(set, [&](const auto& members) {
-        return ToRange(Sets::SpanOf(data, size, readable, members, strip));
-    });
-}
-
 }  // namespace
 
 Range TrimRange(const char* data, std::size_t size, std::size_t readable, const char* set)
 {
-    if (*set == '\0')
-        return Range{0, size};  // nothing to strip
-    return SpanRange(data, size, readable, set, true);
+    return ToRange(Sets::KeptSpan(data, size, readable, set, true));
 }
 
 Range TrimRange(const char* data, std::size_t size, const char* set)
@@ -35,9 +26,7 @@ Range TrimRange(const char* data, std::size_t size, const char* set)
 
 Range TrimValidRange(const char* data, std::size_t size, std::size_t readable, const char* set)
 {
-    if (*set == '\0')
-        return Range{0, 0};  // nothing wanted
-    return SpanRange(data, size, readable, set, false);
+    return ToRange(Sets::KeptSpan(data, size, readable, set, false));
 }
 
 Range TrimValidRange(const char* data, std::size_t size, const char* set)
